@@ -1,0 +1,53 @@
+#include "host/runner.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/openers.h"
+
+namespace kv {
+namespace {
+
+// Scripts may call the error report; it says nothing, so no engine error ever
+// produces text of its own.
+int silent_error_report(lua_State*) { return 0; }
+
+void set_arguments(lua_State* L, int count, const char* const* words) {
+  lua_createtable(L, count, 0);
+  for (int i = 0; i < count; ++i) {
+    lua_pushstring(L, words[i]);
+    lua_rawseti(L, -2, i);
+  }
+  lua_setglobal(L, "arg");
+}
+
+}  // namespace
+
+lua_State* new_tool_state(int count, const char* const* words) {
+  lua_State* L = luaL_newstate();
+  if (L == nullptr) return nullptr;
+  lua_pushcfunction(L, silent_error_report);
+  lua_setglobal(L, "_ERRORMESSAGE");
+  open_libraries(L);
+  set_arguments(L, count, words);
+  return L;
+}
+
+int run_chunk(int count, const char* const* words, const Chunk& chunk, ErrorReport report) {
+  lua_State* L = new_tool_state(count, words);
+  if (L == nullptr) std::exit(1);
+  int status = luaL_loadbufferx(L, chunk.bytes, chunk.size, chunk.name, chunk.mode);
+  if (status == LUA_OK) status = lua_pcall(L, 0, 0, 0);
+  if (status != LUA_OK) {
+    if (report == ErrorReport::kStandardError) {
+      const char* message = lua_tostring(L, -1);
+      std::fprintf(stderr, "kelvador-lua: %s\n",
+                   message != nullptr ? message : "(error object is not a string)");
+    }
+    std::exit(1);
+  }
+  lua_close(L);
+  return 0;
+}
+
+}  // namespace kv

@@ -1,0 +1,28 @@
+// Runs one chunk in the tool's environment: the libraries, the `arg` table, a
+// silent error report, and nothing else.
+#pragma once
+
+#include <cstddef>
+
+#include <lua.hpp>
+
+namespace kv {
+
+struct Chunk {
+  const char* bytes;
+  size_t size;
+  const char* name;
+  const char* mode;  // "b" for the embedded precompiled script, "t" for script text
+};
+
+enum class ErrorReport { kSilent, kStandardError };
+
+// Creates a state with the tool's global environment; `arg` holds words[0..count-1].
+lua_State* new_tool_state(int count, const char* const* words);
+
+// Runs the chunk once. On success the state is closed and 0 returned; on any
+// load or run error the process ends at once with status 1, after writing the
+// engine's message to standard error when asked to.
+int run_chunk(int count, const char* const* words, const Chunk& chunk, ErrorReport report);
+
+}  // namespace kv

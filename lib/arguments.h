@@ -1,0 +1,53 @@
+// Argument checks and conversions shared by every native function.
+//
+// They keep the behaviour scripts were written against: numbers are whole
+// 32-bit values truncated toward zero, a number stands in for a string as its
+// "%.16g" text, and a wrong argument raises the stock message
+// "bad argument #N to `name' (reason)".
+//
+// The errors unwind with longjmp: call these before any C++ object with a
+// destructor is alive in the native function.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include <lua.hpp>
+
+namespace kv {
+
+// Raises "bad argument #arg to `name' (reason)".
+[[noreturn]] void raise_argument_error(lua_State* L, int arg, const char* reason);
+// Raises the argument error with the reason "<expected> expected, got <type>".
+[[noreturn]] void raise_type_error(lua_State* L, int arg, const char* expected);
+
+// Truncates toward zero; NaN and values outside the 32-bit range give INT32_MIN.
+int32_t truncate_to_int32(lua_Number value);
+// Truncates toward zero to 64 bits (outside the range: INT64_MIN) and keeps the low 32 bits.
+int32_t low_32_bits_of_int64(lua_Number value);
+
+bool is_absent(lua_State* L, int arg);
+
+// Any value, nil included; only a missing argument fails ("value expected").
+void check_any(lua_State* L, int arg);
+
+// A number, or a string that reads as one.
+lua_Number check_number(lua_State* L, int arg);
+int32_t check_int32(lua_State* L, int arg);
+// The default only when the argument is absent; an explicit nil is an error.
+int32_t optional_int32(lua_State* L, int arg, int32_t default_value);
+
+// A string, or a number turned into its text in place. The bytes stay valid
+// while the argument stays on the stack.
+const char* check_string(lua_State* L, int arg, size_t* length = nullptr);
+const char* optional_string(lua_State* L, int arg, const char* default_value,
+                            size_t* length = nullptr);
+// As check_string, but nil stands for the text "nil".
+const char* check_text_or_nil(lua_State* L, int arg, size_t* length = nullptr);
+
+void check_table(lua_State* L, int arg);
+
+// Whole numbers are always pushed as engine integers, so "by " .. 2 reads "by 2".
+inline void push_whole(lua_State* L, int64_t value) { lua_pushinteger(L, value); }
+
+}  // namespace kv

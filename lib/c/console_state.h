@@ -1,0 +1,35 @@
+// The one console-state record shared by every `c` function, and the
+// operations on it that several functions use.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/console.h"
+
+namespace kv {
+
+struct ConsoleState {
+  Console* output = nullptr;
+  Attribute saved_attribute = 0;  // given back to the console at process exit
+  Attribute text_attribute = 0;   // painted onto text from c.set and c.get
+  Attribute fill_attribute = 0;   // blank rows from scrolling and clearing
+  ScreenBufferInfo buffer_info;   // the last successful read
+  uint8_t redirected = 0;
+  // Positions are kept in 8 bits: the library serves buffers of up to 256 x 256.
+  uint8_t last_column = 0;
+  uint8_t last_row = 0;
+  uint8_t column = 0;
+  uint8_t row = 0;
+};
+
+ConsoleState& console_state();
+
+// Reads the console, probes it, and registers the exit hook; once per process.
+void open_console(Console& output);
+
+void refresh_cursor();
+void place_cursor();
+void scroll_up(Attribute attribute);
+void clear_screen();
+
+}  // namespace kv

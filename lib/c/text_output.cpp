@@ -1,0 +1,119 @@
+#include "lib/c/text_output.h"
+
+#include <cstdint>
+
+#include "lib/c/console_state.h"
+#include "lib/keyboard.h"
+
+namespace kv {
+namespace {
+
+bool ends_run(unsigned char byte) {
+  return byte == 0 || byte == '\r' || byte == '\n' || byte == '\t' || byte == '\b';
+}
+
+// Moves the library cursor for a control byte the console handles itself.
+void move_for_control_byte(ConsoleState& state, unsigned char byte) {
+  switch (byte) {
+    case '\n':
+      state.column = 0;
+      ++state.row;
+      break;
+    case '\t':
+      state.column = static_cast<uint8_t>((state.column + 8) & ~7);
+      break;
+    case '\b':
+      if (state.column != 0) --state.column;
+      break;
+    case '\r':
+      state.column = 0;
+      break;
+  }
+}
+
+}  // namespace
+
+void write_run(const char* bytes, size_t length, Attribute attribute, bool to_file) {
+  ConsoleState& state = console_state();
+  const uint8_t saved_column = state.column;
+  const uint8_t saved_row = state.row;
+  refresh_cursor();
+  if (to_file) {
+    state.output->write_file(bytes, length);
+  } else if (!state.redirected) {
+    state.output->write_console(bytes, length);
+  }
+  if (!state.redirected) {
+    for (size_t i = 0; i < length; ++i) {
+      if (state.column > state.last_column) {
+        state.column = 0;
+        ++state.row;
+      }
+      state.output->paint_cell(attribute, state.column, state.row);
+      ++state.column;
+    }
+  }
+  state.column = saved_column;
+  state.row = saved_row;
+}
+
+void write_byte(char byte) { console_state().output->write_file(&byte, 1); }
+
+void write_text(const char* text, Attribute attribute, bool paging) {
+  ConsoleState& state = console_state();
+  const auto* current = reinterpret_cast<const unsigned char*>(text);
+  refresh_cursor();
+  while (*current != 0) {
+    if (state.row == state.last_row) {
+      if (paging) {
+        int key = read_key() & 0xFF;
+        if (key == 3 || key == 27) return;
+        clear_screen();
+      } else {
+        scroll_up(state.fill_attribute);
+        --state.row;
+      }
+      place_cursor();
+      continue;
+    }
+
+    // A run ends before a control byte or before the byte that would pass the row's end.
+    size_t length = 0;
+    size_t word = 0;
+    while (!ends_run(current[length]) && state.column + length <= state.last_column) {
+      ++word;
+      if (current[length] == ' ') word = 0;
+      ++length;
+    }
+
+    if (length > 0) {
+      state.column = static_cast<uint8_t>(state.column + length);
+      // Paging moves the last word of a full row to the next row, unless it
+      // alone is wider than a row.
+      if (paging && state.column > state.last_column && word <= state.last_column) {
+        length -= word;
+        state.column = static_cast<uint8_t>(state.column - word);
+        // A run that is all one word (it began mid-row) would give back
+        // everything and be scanned again for ever: start it on the next row.
+        if (length == 0) {
+          state.column = 0;
+          ++state.row;
+        }
+      }
+      if (length > 0) write_run(reinterpret_cast<const char*>(current), length, attribute, true);
+      current += length;
+    } else {
+      move_for_control_byte(state, *current);
+      write_byte(static_cast<char>(*current));
+      ++current;
+    }
+
+    if (state.column > state.last_column) {
+      state.column = 0;
+      ++state.row;
+    }
+    place_cursor();
+  }
+}
+
+}  // namespace kv

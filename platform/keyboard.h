@@ -1,0 +1,19 @@
+// The console keyboard, as the C runtime's _getch gives it.
+#pragma once
+
+namespace kv {
+
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  // Waits for a key without echo and returns its next code. Keys announced by
+  // a prefix (224 for the arrows and editing keys, 0 for the function keys)
+  // give the prefix first and their second code on the next call. When no
+  // keyboard can be read it returns 27 (Esc) at once, so no wait can hang.
+  virtual int get_key_code() = 0;
+};
+
+// The keyboard of this process's console; the backend is chosen by the build.
+Keyboard& standard_keyboard();
+
+}  // namespace kv

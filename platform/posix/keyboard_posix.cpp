@@ -1,0 +1,32 @@
+// The console keyboard on Linux: the controlling terminal, read in raw mode.
+#include "platform/console.h"
+#include "platform/key_decoder.h"
+#include "platform/keyboard.h"
+#include "platform/posix/terminal.h"
+
+namespace kv {
+namespace {
+
+class TerminalKeyboard final : public Keyboard {
+ public:
+  int get_key_code() override {
+    // Whatever was written must be on screen before the wait.
+    standard_console().flush();
+    terminal::enter_raw_mode();
+    const int code = decoder_.next_code();
+    terminal::leave_raw_mode();
+    return code;
+  }
+
+ private:
+  KeyDecoder decoder_{terminal::read_byte};
+};
+
+}  // namespace
+
+Keyboard& standard_keyboard() {
+  static TerminalKeyboard keyboard;
+  return keyboard;
+}
+
+}  // namespace kv

@@ -1,0 +1,26 @@
+// The controlling terminal: its input in raw mode, and putting its modes and
+// colours back on every road out of the process, signals included.
+#pragma once
+
+namespace kv::terminal {
+
+// Whether the controlling terminal can be read.
+bool available();
+
+// Switches the terminal's input to raw mode (no echo, no line editing, Ctrl+C
+// as a byte) until leave_raw_mode; nested calls are counted.
+void enter_raw_mode();
+void leave_raw_mode();
+
+// The next byte typed, or -1 after timeout_ms (never, when negative) or at
+// the end of input. Bytes given back with unread come first.
+int read_byte(int timeout_ms);
+void unread(const char* bytes, int length);
+
+// Asks the terminal where its cursor stands (0-based). False when it does not answer.
+bool query_cursor(int output_fd, int& column, int& row);
+
+// Called with the output's final bytes on a signal, before the process ends.
+void set_signal_cleanup(void (*cleanup)());
+
+}  // namespace kv::terminal

@@ -1,0 +1,223 @@
+#include "platform/terminal_console.h"
+
+#include <algorithm>
+
+#include "platform/cp437.h"
+
+namespace kv {
+namespace {
+
+// Windows colour bits are blue, green, red; ANSI colour bits are red, green, blue.
+int ansi_colour(int windows_colour) {
+  return ((windows_colour & 1) << 2) | (windows_colour & 2) | ((windows_colour & 4) >> 2);
+}
+
+std::string colour_sequence(Attribute attribute) {
+  std::string text = "\x1b[0";
+  const int foreground = attribute & 0x0F;
+  const int background = (attribute >> 4) & 0x0F;
+  if (foreground != 7)
+    text += ";" + std::to_string((foreground & 8 ? 90 : 30) + ansi_colour(foreground));
+  if (background != 0)
+    text += ";" + std::to_string((background & 8 ? 100 : 40) + ansi_colour(background));
+  return text + "m";
+}
+
+}  // namespace
+
+TerminalConsole::TerminalConsole(int width, int height, int cursor_column, int cursor_row,
+                                 bool utf8, Sink sink)
+    : width_(width),
+      height_(height),
+      cursor_column_(std::clamp(cursor_column, 0, width - 1)),
+      cursor_row_(std::clamp(cursor_row, 0, height - 1)),
+      utf8_(utf8),
+      sink_(std::move(sink)),
+      cells_(static_cast<size_t>(width) * height) {}
+
+bool TerminalConsole::read_screen_buffer_info(ScreenBufferInfo& info) {
+  info.width = static_cast<int16_t>(width_);
+  info.height = static_cast<int16_t>(height_);
+  info.cursor_column = static_cast<int16_t>(cursor_column_);
+  info.cursor_row = static_cast<int16_t>(cursor_row_);
+  info.attributes = text_attribute_;
+  return true;
+}
+
+bool TerminalConsole::set_text_attribute(Attribute attribute) {
+  text_attribute_ = attribute;
+  return true;
+}
+
+bool TerminalConsole::paint_cell(Attribute attribute, int column, int row) {
+  if (!inside(column, row)) return false;
+  Cell& target = cell(column, row);
+  target.attribute = attribute;
+  target.dirty = true;
+  any_dirty_ = true;
+  return true;
+}
+
+bool TerminalConsole::write_console(const char* bytes, size_t length) {
+  for (size_t i = 0; i < length; ++i) {
+    const char byte = bytes[i];
+    switch (byte) {
+      case '\n':
+        cursor_column_ = 0;
+        new_line();
+        break;
+      case '\r':
+        cursor_column_ = 0;
+        break;
+      case '\b':
+        if (cursor_column_ > 0) --cursor_column_;
+        break;
+      case '\t':  // the console writes spaces up to the next tab stop
+        do {
+          put_character(' ');
+        } while (cursor_column_ % 8 != 0 && cursor_column_ != 0);
+        break;
+      case '\a':
+        emit("\a");
+        break;
+      default:
+        put_character(byte);
+    }
+  }
+  return true;
+}
+
+// On a console, writing to the output handle is a console write.
+bool TerminalConsole::write_file(const char* bytes, size_t length) {
+  return write_console(bytes, length);
+}
+
+bool TerminalConsole::set_cursor_position(int column, int row) {
+  if (!inside(column, row)) return false;
+  cursor_column_ = column;
+  cursor_row_ = row;
+  return true;
+}
+
+bool TerminalConsole::scroll_up(int last_column, int last_row, Attribute fill) {
+  last_column = std::min(last_column, width_ - 1);
+  last_row = std::min(last_row, height_ - 1);
+  if (last_column < 0 || last_row < 1) return false;
+  scroll_buffer(last_column, last_row, fill);
+  return true;
+}
+
+bool TerminalConsole::read_character(int column, int row, char& character) {
+  if (!inside(column, row)) return false;
+  character = cell(column, row).character;
+  return true;
+}
+
+bool TerminalConsole::set_cursor_info(int size_percent, bool visible) {
+  emit(size_percent >= 50 ? "\x1b[2 q" : "\x1b[4 q");
+  emit(visible ? "\x1b[?25h" : "\x1b[?25l");
+  return true;
+}
+
+bool TerminalConsole::set_title(const char* title) {
+  std::string text = "\x1b]0;";
+  // Control bytes would end or change the sequence: they are left out.
+  for (const char* p = title; *p != 0; ++p)
+    if (static_cast<unsigned char>(*p) >= 0x20 && *p != 0x7F) text += *p;
+  emit(text + "\a");
+  return true;
+}
+
+void TerminalConsole::flush() {
+  draw_dirty_cells();
+  move_terminal_cursor(cursor_column_, cursor_row_);
+  if (!pending_.empty()) {
+    sink_(pending_.data(), pending_.size());
+    pending_.clear();
+  }
+}
+
+void TerminalConsole::finish() {
+  draw_dirty_cells();
+  select_colours(kDefaultAttribute);
+  flush();
+}
+
+void TerminalConsole::put_character(char character) {
+  Cell& target = cell(cursor_column_, cursor_row_);
+  target.character = character;
+  target.attribute = text_attribute_;
+  target.dirty = true;
+  any_dirty_ = true;
+  if (++cursor_column_ == width_) {
+    cursor_column_ = 0;
+    new_line();
+  }
+}
+
+void TerminalConsole::new_line() {
+  if (cursor_row_ + 1 < height_) {
+    ++cursor_row_;
+  } else {
+    scroll_buffer(width_ - 1, height_ - 1, text_attribute_);
+  }
+}
+
+void TerminalConsole::scroll_buffer(int last_column, int last_row, Attribute fill) {
+  const bool whole_screen = last_column == width_ - 1 && last_row == height_ - 1;
+  if (whole_screen) {
+    // The terminal scrolls itself: what is drawn must be on screen first, so
+    // that the top row reaches the scroll-back as it was.
+    draw_dirty_cells();
+    select_colours(kDefaultAttribute);
+    move_terminal_cursor(0, height_ - 1);
+    emit("\n");
+  }
+  for (int row = 0; row < last_row; ++row)
+    for (int column = 0; column <= last_column; ++column) {
+      cell(column, row) = cell(column, row + 1);
+      if (!whole_screen) cell(column, row).dirty = true;
+    }
+  for (int column = 0; column <= last_column; ++column) {
+    // The terminal blanks its new row in the default colours; any other fill
+    // has to be drawn.
+    cell(column, last_row) = Cell{' ', fill, !whole_screen || fill != kDefaultAttribute};
+  }
+  any_dirty_ = true;
+}
+
+void TerminalConsole::draw_dirty_cells() {
+  if (!any_dirty_) return;
+  for (int row = 0; row < height_; ++row) {
+    for (int column = 0; column < width_; ++column) {
+      Cell& drawn = cell(column, row);
+      if (!drawn.dirty) continue;
+      drawn.dirty = false;
+      move_terminal_cursor(column, row);
+      select_colours(drawn.attribute);
+      const unsigned char byte = static_cast<unsigned char>(drawn.character);
+      if (utf8_ || (byte >= 0x20 && byte < 0x7F))
+        emit(cp437_glyph(byte));
+      else
+        emit("?");
+      // At the last column the terminal holds its cursor there, waiting to wrap.
+      terminal_column_ = column + 1 < width_ ? column + 1 : -1;
+    }
+  }
+  any_dirty_ = false;
+}
+
+void TerminalConsole::move_terminal_cursor(int column, int row) {
+  if (column == terminal_column_ && row == terminal_row_) return;
+  emit("\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H");
+  terminal_column_ = column;
+  terminal_row_ = row;
+}
+
+void TerminalConsole::select_colours(Attribute attribute) {
+  if (attribute == terminal_attribute_) return;
+  emit(colour_sequence(attribute));
+  terminal_attribute_ = attribute;
+}
+
+}  // namespace kv

@@ -1,0 +1,83 @@
+// A Windows console screen buffer kept in memory and shown on a terminal.
+//
+// The buffer has the terminal window's size. It keeps every cell's character
+// and attribute, so attributes can be painted and characters read back, and it
+// sends the changes to the terminal as escape sequences: colours (attribute 7,
+// the console's colour at start, stands for the terminal's own default
+// colours), cursor placement, and scrolling, which pushes the top row into the
+// terminal's scroll-back as a line feed at the bottom does. Changed cells are
+// drawn when the output is flushed or before the buffer scrolls.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+
+namespace kv {
+
+class TerminalConsole final : public Console {
+ public:
+  using Sink = std::function<void(const char* bytes, size_t length)>;
+
+  static constexpr Attribute kDefaultAttribute = 7;
+
+  TerminalConsole(int width, int height, int cursor_column, int cursor_row, bool utf8, Sink sink);
+
+  bool is_disk_file() override { return false; }
+  bool read_screen_buffer_info(ScreenBufferInfo& info) override;
+  bool set_text_attribute(Attribute attribute) override;
+  bool paint_cell(Attribute attribute, int column, int row) override;
+  bool write_console(const char* bytes, size_t length) override;
+  bool write_file(const char* bytes, size_t length) override;
+  bool set_cursor_position(int column, int row) override;
+  bool scroll_up(int last_column, int last_row, Attribute fill) override;
+  bool read_character(int column, int row, char& character) override;
+  bool set_cursor_info(int size_percent, bool visible) override;
+  bool set_title(const char* title) override;
+  void flush() override;
+  // Flushes and leaves the terminal in its default colours.
+  void finish();
+
+  // For tests.
+  Attribute attribute_at(int column, int row) const { return cell(column, row).attribute; }
+  char character_at(int column, int row) const { return cell(column, row).character; }
+
+ private:
+  struct Cell {
+    char character = ' ';
+    Attribute attribute = kDefaultAttribute;
+    bool dirty = false;
+  };
+
+  Cell& cell(int column, int row) { return cells_[row * width_ + column]; }
+  const Cell& cell(int column, int row) const { return cells_[row * width_ + column]; }
+  bool inside(int column, int row) const {
+    return column >= 0 && column < width_ && row >= 0 && row < height_;
+  }
+  void put_character(char character);
+  void new_line();
+  void scroll_buffer(int last_column, int last_row, Attribute fill);
+  void draw_dirty_cells();
+  void move_terminal_cursor(int column, int row);
+  void select_colours(Attribute attribute);
+  void emit(const std::string& text) { pending_ += text; }
+
+  int width_;
+  int height_;
+  int cursor_column_;
+  int cursor_row_;
+  bool utf8_;
+  Sink sink_;
+  Attribute text_attribute_ = kDefaultAttribute;
+  std::vector<Cell> cells_;
+  bool any_dirty_ = false;
+  // What the terminal shows now: its colours and its cursor (-1 when unknown).
+  Attribute terminal_attribute_ = kDefaultAttribute;
+  int terminal_column_ = -1;
+  int terminal_row_ = -1;
+  std::string pending_;
+};
+
+}  // namespace kv

@@ -1,0 +1,50 @@
+# Helpers for end-to-end tests: run a program, compare its output byte for
+# byte and its exit status. Source this file; call `finish` at the end.
+
+set -u
+: "${KELVADOR:?path of the kelvador binary}"
+: "${KELVADOR_LUA:?path of the kelvador-lua binary}"
+
+failures=0
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# run PROGRAM ARGS...: sets $status, and the files $WORK/out and $WORK/err.
+run() {
+  "$@" >"$WORK/out" 2>"$WORK/err" </dev/null
+  status=$?
+}
+
+# expect_output NAME EXPECTED-BYTES (a printf format without arguments)
+expect_output() {
+  printf -- "$2" >"$WORK/expected"
+  if ! cmp -s "$WORK/expected" "$WORK/out"; then
+    fail "$1: output differs"
+    diff <(od -c "$WORK/expected") <(od -c "$WORK/out") | head -20 >&2
+  fi
+}
+
+expect_status() {
+  [ "$status" -eq "$2" ] || fail "$1: exit status $status, expected $2"
+}
+
+expect_stderr_contains() {
+  grep -qF -- "$2" "$WORK/err" || fail "$1: standard error lacks '$2': $(cat "$WORK/err")"
+}
+
+expect_empty_stderr() {
+  [ ! -s "$WORK/err" ] || fail "$1: unexpected standard error: $(cat "$WORK/err")"
+}
+
+finish() {
+  if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed" >&2
+    exit 1
+  fi
+  echo "all checks passed"
+}

@@ -1,0 +1,171 @@
+// Text output, wrap, scrolling, paging and the cursor functions of `c`,
+// over an in-memory console of 80 x 25 cells.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "lib/c/console_state.h"
+#include "platform/redirected_output.h"
+#include "platform/terminal_console.h"
+#include "support/script_runner.h"
+#include "support/scripted_keyboard.h"
+
+namespace kv {
+namespace {
+
+using testing::run_script;
+
+class ConsoleOutput : public ::testing::Test {
+ protected:
+  std::string row_text(int row) const {
+    std::string text;
+    for (int column = 0; column < 80; ++column) text += console.character_at(column, row);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+  std::string run(const std::string& code) { return run_script(code); }
+
+  std::string terminal_bytes;
+  TerminalConsole console{80, 25, 0, 0, true,
+                          [this](const char* bytes, size_t length) {
+                            terminal_bytes.append(bytes, length);
+                          }};
+  testing::ScriptedKeyboard keyboard;
+  testing::ScriptDevices devices{console, keyboard};
+};
+
+TEST_F(ConsoleOutput, OpeningReadsTheBufferAndErasesTheProbe) {
+  run("");
+  const ConsoleState& state = console_state();
+  EXPECT_EQ(state.redirected, 0);
+  EXPECT_EQ(state.last_column, 79);
+  EXPECT_EQ(state.last_row, 24);
+  EXPECT_EQ(state.saved_attribute, 7);
+  EXPECT_EQ(console.character_at(0, 0), ' ');
+}
+
+TEST_F(ConsoleOutput, CursorQueryGivesOneBasedPositionAndBufferSize) {
+  EXPECT_EQ(run("c.set('abc\\nde') return c.pos()"), "3, 2, 80, 25");
+  EXPECT_EQ(run("c.pos(-2, 3) return c.pos()"), "1, 3, 80, 25");
+  EXPECT_EQ(run("c.pos(4, 4) return c.pos(0, 5)"), "4, 4, 80, 25");
+  EXPECT_EQ(run("c.pos(6, 6) return c.pos(5)"), "6, 6, 80, 25");
+  EXPECT_EQ(run("return c.pos(2, 2)"), "");
+  EXPECT_EQ(run("c.pos(100, 100) return c.pos()"), "80, 25, 80, 25");
+}
+
+TEST_F(ConsoleOutput, RowOfExactlyTheWidthWrapsWithoutItsOwnLineFeed) {
+  const std::string letters(80, 'x');
+  EXPECT_EQ(run("c.set('" + letters + "') return c.pos()"), "1, 2, 80, 25");
+  EXPECT_EQ(run("c.pos(1, 5) c.set('" + letters + "\\n') return c.pos()"), "1, 7, 80, 25");
+  EXPECT_EQ(row_text(4), letters);
+  EXPECT_EQ(row_text(5), "");
+}
+
+TEST_F(ConsoleOutput, ControlBytesMoveTheCursor) {
+  struct Case {
+    const char* text;
+    int column;
+  } cases[] = {
+      {"abcde\\t", 8}, {"\\b", 0}, {"abc\\r", 0}, {"abc\\bX", 3}, {"a\\0bc", 1}, {"", 0},
+  };
+  for (const Case& c : cases) {
+    run(std::string("c.pos(1, 1) c.set('") + c.text + "')");
+    EXPECT_EQ(run("local x = c.pos() return x"), std::to_string(c.column + 1)) << c.text;
+  }
+}
+
+TEST_F(ConsoleOutput, TextReachingTheBottomRowScrollsTheBuffer) {
+  run("c.pos(1, 1) c.set('top') c.pos(1, 24) c.set('a\\nb')");
+  EXPECT_EQ(row_text(22), "a");
+  EXPECT_EQ(row_text(23), "b");
+  EXPECT_EQ(row_text(24), "");
+  EXPECT_EQ(row_text(0), "");  // "top" went up into the terminal's scroll-back
+  EXPECT_EQ(run("local x, y = c.pos() return x, y"), "2, 24");
+  EXPECT_EQ(keyboard.reads, 0);
+}
+
+TEST_F(ConsoleOutput, PagingWaitsAtTheBottomRowAndClears) {
+  keyboard = testing::ScriptedKeyboard{'x'};
+  run("c.pos(1, 24) c.set('a\\nb', 1)");
+  EXPECT_EQ(keyboard.reads, 1);
+  EXPECT_EQ(row_text(0), "b");
+  EXPECT_EQ(row_text(23), "");
+}
+
+TEST_F(ConsoleOutput, EscOrCtrlCAtAPageStopsTheText) {
+  for (int key : {27, 3, 224 * 256 + 27}) {
+    keyboard = testing::ScriptedKeyboard{key & 0xFF, 27};
+    if (key > 255) keyboard = testing::ScriptedKeyboard{224, 27};
+    run("c.pos(1, 1) c.set('" + std::string(80, ' ') + "') c.pos(1, 24) c.set('a\\nrest', 1)");
+    EXPECT_EQ(row_text(23), "a") << key;
+    EXPECT_EQ(row_text(0), "") << key;
+  }
+}
+
+TEST_F(ConsoleOutput, PagingMovesTheLastWordOfAFullRowToTheNextRow) {
+  // 76 letters, a space, then "word" crosses the row's end.
+  const std::string text = std::string(76, 'x') + " word end";
+  run("c.pos(1, 1) c.set('" + text + "', 1)");
+  EXPECT_EQ(row_text(0), std::string(76, 'x'));
+  EXPECT_EQ(row_text(1), "word end");
+  // Without paging the word is cut at the row's end.
+  run("c.pos(1, 5) c.set('" + text + "')");
+  EXPECT_EQ(row_text(4), std::string(76, 'x') + " wor");
+}
+
+TEST_F(ConsoleOutput, PagingWrapsAWordThatStartsMidRowInsteadOfLooping) {
+  run("c.pos(71, 1) c.set('" + std::string(20, 'y') + "', 1)");
+  EXPECT_EQ(row_text(1), std::string(20, 'y'));
+}
+
+TEST_F(ConsoleOutput, ColoursAreClampedAndPaintedOnText) {
+  struct Case {
+    const char* value;
+    int attribute;
+  } cases[] = {{"20", 15}, {"-3", 0}, {"7.9", 7}, {"1e10", 0}, {"'12'", 12}};
+  for (const Case& c : cases) {
+    run(std::string("c.att(") + c.value + ") c.pos(1, 1) c.set('Z')");
+    EXPECT_EQ(console.attribute_at(0, 0), c.attribute) << c.value;
+    EXPECT_EQ(console_state().text_attribute, c.attribute) << c.value;
+  }
+}
+
+TEST_F(ConsoleOutput, ClearingScrollsHeightMinusOneRowsInTheFillColour) {
+  run("c.pos(1, 3) c.set('middle') c.pos(1, 25) c.cmd(2) c.cls()");
+  for (int row = 0; row < 25; ++row) EXPECT_EQ(row_text(row), "") << row;
+  EXPECT_EQ(console.attribute_at(5, 5), 2);
+  EXPECT_EQ(run("return c.pos()"), "1, 1, 80, 25");
+  EXPECT_EQ(console_state().fill_attribute, 2);
+}
+
+TEST_F(ConsoleOutput, NilAndNumbersAreWrittenAsText) {
+  run("c.pos(1, 1) c.set(nil) c.set(12) c.set(2.5)");
+  EXPECT_EQ(row_text(0), "nil122.5");
+}
+
+TEST_F(ConsoleOutput, ColoursReachTheTerminalAsEscapeSequences) {
+  run("c.pos(1, 1) c.att(15) c.set('W') c.att(2) c.set('g') c.att(9) c.set('b') c.att(7) "
+      "c.set('d')");
+  console.finish();
+  EXPECT_NE(terminal_bytes.find("\x1b[0;97mW\x1b[0;32mg\x1b[0;94mb\x1b[0md"), std::string::npos)
+      << terminal_bytes;
+}
+
+TEST(RedirectedConsoleOutput, FileGetsExactlyTheTextBytes) {
+  std::string file;
+  RedirectedOutput output(true, [&](const char* bytes, size_t length) {
+    file.append(bytes, length);
+  });
+  testing::ScriptedKeyboard keyboard;
+  testing::ScriptDevices devices(output, keyboard);
+  const std::string long_line(300, 'L');
+  EXPECT_EQ(run_script("c.att(15) c.set('a\\tb\\r\\n\\b') c.cls() c.pos(5, 5) "
+                       "c.set('" + long_line + "\\n') c.set('x\\0hidden') return c.pos()"),
+            "1, 1, 256, 256");
+  output.flush();
+  EXPECT_EQ(file, "a\tb\r\n\b" + long_line + "\nx");
+  EXPECT_EQ(console_state().redirected, 1);
+  EXPECT_EQ(keyboard.reads, 0);
+}
+
+}  // namespace
+}  // namespace kv
