@@ -1,0 +1,77 @@
+# Helpers for terminal tests: run a program inside a detached tmux session of
+# a fixed size, type keys, and read the screen back. Source this file.
+
+set -u
+: "${KELVADOR:?path of the kelvador binary}"
+: "${KELVADOR_LUA:?path of the kelvador-lua binary}"
+
+failures=0
+WORK=$(mktemp -d)
+SOCKET="kelvador-test-$$"
+trap 'tmux -L "$SOCKET" kill-server 2>/dev/null; rm -rf "$WORK"' EXIT
+
+tm() { tmux -L "$SOCKET" "$@"; }
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# start COLUMNS ROWS COMMAND: runs the shell command in a fresh terminal; its
+# exit status lands in $WORK/status, and the pane stays open for reading.
+start() {
+  tm kill-server 2>/dev/null
+  rm -f "$WORK/status"
+  tm -f /dev/null new-session -d -x "$1" -y "$2" -s test \
+    "env LANG=C.UTF-8 $3; echo \$? > $WORK/status; sleep 600"
+  # Nothing may be typed before the program's first key wait is reached.
+  sleep 0.3
+}
+
+screen() { tm capture-pane -p -t test; }
+screen_with_colours() { tm capture-pane -e -p -t test; }
+# row N (0-based), trailing spaces removed
+row() { screen | sed -n "$(($1 + 1))p"; }
+cursor() { tm display -p -t test '#{cursor_x},#{cursor_y}'; }
+send() { tm send-keys -t test "$@"; sleep 0.3; }
+
+# wait_for TEXT: waits up to 10 s for TEXT to show on the screen.
+wait_for() {
+  for _ in $(seq 100); do
+    screen | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "timed out waiting for '$1'; screen:"
+  screen >&2
+  return 1
+}
+
+# wait_exit: waits up to 10 s for the program to end; its status in $status.
+wait_exit() {
+  for _ in $(seq 100); do
+    if [ -s "$WORK/status" ]; then
+      status=$(cat "$WORK/status")
+      return 0
+    fi
+    sleep 0.1
+  done
+  status=timeout
+  fail "timed out waiting for the program to end; screen:"
+  screen >&2
+}
+
+still_running() { [ ! -s "$WORK/status" ]; }
+
+expect_row() {
+  local got
+  got=$(row "$2")
+  [ "$got" = "$3" ] || fail "$1: row $2 is '$got', expected '$3'"
+}
+
+finish() {
+  if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed" >&2
+    exit 1
+  fi
+  echo "all checks passed"
+}
