@@ -8,7 +8,8 @@ namespace kv {
 namespace {
 
 const NativeFunction kConsoleFunctions[] = {
-    {"cls", c_cls}, {"pos", c_pos}, {"set", c_set}, {"att", c_att}, {"cmd", c_cmd},
+    {"cls", c_cls}, {"pos", c_pos}, {"set", c_set}, {"get", c_get},
+    {"att", c_att}, {"cmd", c_cmd}, {"cur", c_cur}, {"bar", c_bar},
     {nullptr, nullptr},
 };
 
