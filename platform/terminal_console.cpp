@@ -2,28 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/ansi.h"
 #include "platform/cp437.h"
 
 namespace kv {
-namespace {
-
-// Windows colour bits are blue, green, red; ANSI colour bits are red, green, blue.
-int ansi_colour(int windows_colour) {
-  return ((windows_colour & 1) << 2) | (windows_colour & 2) | ((windows_colour & 4) >> 2);
-}
-
-std::string colour_sequence(Attribute attribute) {
-  std::string text = "\x1b[0";
-  const int foreground = attribute & 0x0F;
-  const int background = (attribute >> 4) & 0x0F;
-  if (foreground != 7)
-    text += ";" + std::to_string((foreground & 8 ? 90 : 30) + ansi_colour(foreground));
-  if (background != 0)
-    text += ";" + std::to_string((background & 8 ? 100 : 40) + ansi_colour(background));
-  return text + "m";
-}
-
-}  // namespace
 
 TerminalConsole::TerminalConsole(int width, int height, int cursor_column, int cursor_row,
                                  bool utf8, Sink sink)
@@ -141,6 +123,16 @@ void TerminalConsole::finish() {
   draw_dirty_cells();
   select_colours(kDefaultAttribute);
   flush();
+}
+
+void TerminalConsole::redraw_everything() {
+  for (Cell& each : cells_) each.dirty = true;
+  any_dirty_ = true;
+}
+
+void TerminalConsole::forget_terminal_state() {
+  terminal_attribute_ = kNoAttribute;
+  terminal_column_ = -1;
 }
 
 void TerminalConsole::put_character(char character) {

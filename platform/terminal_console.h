@@ -22,6 +22,7 @@ class TerminalConsole final : public Console {
   using Sink = std::function<void(const char* bytes, size_t length)>;
 
   static constexpr Attribute kDefaultAttribute = 7;
+  static constexpr Attribute kNoAttribute = 0xFFFF;
 
   TerminalConsole(int width, int height, int cursor_column, int cursor_row, bool utf8, Sink sink);
 
@@ -39,6 +40,11 @@ class TerminalConsole final : public Console {
   void flush() override;
   // Flushes and leaves the terminal in its default colours.
   void finish();
+
+  // Marks every cell for drawing at the next flush.
+  void redraw_everything();
+  // After something else drew on the terminal: its colours and cursor are unknown.
+  void forget_terminal_state();
 
   // For tests.
   Attribute attribute_at(int column, int row) const { return cell(column, row).attribute; }

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/console.h"
+#include "platform/posix/console_posix.h"
 #include "platform/posix/terminal.h"
 #include "platform/redirected_output.h"
 #include "platform/terminal_console.h"
@@ -93,6 +94,15 @@ Console& standard_console() {
     std::atexit(flush_at_exit);
   }
   return *the_console;
+}
+
+}  // namespace kv
+
+namespace kv {
+
+TerminalConsole* standard_terminal_console() {
+  standard_console();
+  return the_terminal;
 }
 
 }  // namespace kv

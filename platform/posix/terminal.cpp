@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -124,6 +125,27 @@ bool query_cursor(int output_fd, int& column, int& row) {
   leave_raw_mode();
   unread(seen.data(), static_cast<int>(seen.size()));
   return answered;
+}
+
+bool write(const char* bytes, size_t length) {
+  if (tty() < 0) return false;
+  while (length > 0) {
+    const ssize_t written = ::write(tty_fd, bytes, length);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes += written;
+    length -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+bool window_size(int& columns, int& rows) {
+  winsize size{};
+  if (tty() < 0 || ::ioctl(tty_fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0)
+    return false;
+  columns = size.ws_col;
+  rows = size.ws_row;
+  return true;
 }
 
 void set_signal_cleanup(void (*cleanup)()) { signal_cleanup = cleanup; }

@@ -2,6 +2,8 @@
 // colours back on every road out of the process, signals included.
 #pragma once
 
+#include <cstddef>
+
 namespace kv::terminal {
 
 // Whether the controlling terminal can be read.
@@ -19,6 +21,12 @@ void unread(const char* bytes, int length);
 
 // Asks the terminal where its cursor stands (0-based). False when it does not answer.
 bool query_cursor(int output_fd, int& column, int& row);
+
+// Writes to the terminal itself (also when standard output goes elsewhere).
+bool write(const char* bytes, size_t length);
+
+// The terminal window's size in columns and rows.
+bool window_size(int& columns, int& rows);
 
 // Called with the output's final bytes on a signal, before the process ends.
 void set_signal_cleanup(void (*cleanup)());

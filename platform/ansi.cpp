@@ -1,0 +1,23 @@
+#include "platform/ansi.h"
+
+namespace kv {
+namespace {
+
+int ansi_colour(int windows_colour) {
+  return ((windows_colour & 1) << 2) | (windows_colour & 2) | ((windows_colour & 4) >> 2);
+}
+
+}  // namespace
+
+std::string colour_sequence(Attribute attribute) {
+  std::string text = "\x1b[0";
+  const int foreground = attribute & 0x0F;
+  const int background = (attribute >> 4) & 0x0F;
+  if (foreground != 7)
+    text += ";" + std::to_string((foreground & 8 ? 90 : 30) + ansi_colour(foreground));
+  if (background != 0)
+    text += ";" + std::to_string((background & 8 ? 100 : 40) + ansi_colour(background));
+  return text + "m";
+}
+
+}  // namespace kv

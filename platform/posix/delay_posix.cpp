@@ -1,0 +1,16 @@
+#include <time.h>
+
+#include <cerrno>
+
+#include "platform/delay.h"
+
+namespace kv {
+
+void sleep_milliseconds(int32_t milliseconds) {
+  if (milliseconds <= 0) return;
+  timespec remaining{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace kv
