@@ -111,7 +111,7 @@ MessageBoxLayout lay_out_message_box(const std::string& text, const std::string&
   inner = std::min(inner, inner_limit);
   const int width = inner + 4;
 
-  const int height = static_cast<int>(lines.size()) + 6;
+  const int height = static_cast<int>(lines.size()) + 5;
   if (height > screen_height) return layout;
 
   // Code page 437 box drawing bytes.
