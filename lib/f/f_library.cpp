@@ -7,7 +7,9 @@ namespace kv {
 namespace {
 
 const NativeFunction kFileFunctions[] = {
-    {nullptr, nullptr},
+    {"chk", f_chk},   {"pne", f_pne},   {"ren", f_ren},     {"del", f_del},
+    {"load", f_load}, {"save", f_save}, {"acc", f_acc},     {"pos", f_pos},
+    {"get", f_get},   {"set", f_set},   {nullptr, nullptr},
 };
 
 }  // namespace

@@ -1,0 +1,149 @@
+// f.acc, f.pos, f.get, f.set, f.chk: files held open as numeric handles, and
+// the size of a named file.
+//
+// A position is the byte offset plus one; the end of the file is size + 1,
+// and every position of an empty file is 0.
+#include <algorithm>
+
+#include "lib/arguments.h"
+#include "lib/f/f_functions.h"
+#include "lib/f/file_access.h"
+
+namespace kv {
+namespace {
+
+int push_nil(lua_State* L) {
+  lua_pushnil(L);
+  return 1;
+}
+
+// Optional numbers of `f.pos`: missing and nil both count as 0.
+int32_t number_or_zero(lua_State* L, int arg) {
+  return lua_isnoneornil(L, arg) ? 0 : check_int32(L, arg);
+}
+
+int open_file(lua_State* L, bool write) {
+  const char* path = check_name(L, 1);
+  if (path == nullptr) return push_nil(L);
+  Files& fs = files();
+  const FileHandle file = fs.create_file(path, write ? FileAccess::kReadWrite : FileAccess::kRead,
+                                         Disposition::kOpenExisting);
+  if (file == kInvalidHandle) return push_nil(L);
+  uint32_t high = 0;
+  const uint32_t low = fs.get_file_size(file, &high);
+  if (high != 0 || low > kLargestFileSize) {
+    fs.close_handle(file);
+    return push_nil(L);
+  }
+  fs.set_file_pointer(file, 0, MoveMethod::kEnd);
+  push_whole(L, file);
+  return 1;
+}
+
+int close_file(lua_State* L) {
+  const FileHandle file = check_int32(L, 1);
+  Files& fs = files();
+  fs.set_end_of_file(file);  // fails on a read-only handle, which is never cut
+  if (!fs.close_handle(file)) return push_nil(L);
+  push_whole(L, 1);
+  return 1;
+}
+
+// The position reported for an offset: 0 throughout an empty file.
+int64_t position_of(uint32_t offset, int32_t size) { return size == 0 ? 0 : int64_t{offset} + 1; }
+
+}  // namespace
+
+int f_acc(lua_State* L) {
+  const bool write = optional_int32(L, 2, 0) != 0;  // examined before argument 1
+  switch (lua_type(L, 1)) {
+    case LUA_TSTRING:
+      return open_file(L, write);
+    case LUA_TNUMBER:
+      return close_file(L);
+    default:
+      raise_argument_error(L, 1, "path string or file handle expected");
+  }
+}
+
+int f_pos(lua_State* L) {
+  const FileHandle file = check_int32(L, 1);
+  const int32_t n = number_or_zero(L, 2);
+  const bool relative = number_or_zero(L, 3) != 0;
+  Files& fs = files();
+  const auto size = static_cast<int32_t>(fs.get_file_size(file, nullptr));
+  const uint32_t saved = fs.set_file_pointer(file, 0, MoveMethod::kCurrent);
+  if (n == 0) {
+    if (saved == kInvalidSetFilePointer) return push_nil(L);
+    push_whole(L, position_of(saved, size));
+    return 1;
+  }
+  int64_t distance = 0;
+  MoveMethod method = MoveMethod::kBegin;
+  bool refused = false;
+  if (relative) {
+    distance = int64_t{static_cast<int32_t>(saved)} + n;
+    refused = distance < 0 || distance > size;
+  } else if (n > 0) {
+    distance = int64_t{n} - 1;
+    refused = distance > size;
+  } else {
+    distance = int64_t{n} + 1;  // from the end: -1 is the end itself
+    method = MoveMethod::kEnd;
+    refused = -distance > size;
+  }
+  const uint32_t moved = refused
+                             ? kInvalidSetFilePointer
+                             : fs.set_file_pointer(file, static_cast<int32_t>(distance), method);
+  if (moved == kInvalidSetFilePointer) {
+    fs.set_file_pointer(file, static_cast<int32_t>(saved), MoveMethod::kBegin);
+    return push_nil(L);
+  }
+  push_whole(L, position_of(moved, size));
+  return 1;
+}
+
+int f_get(lua_State* L) {
+  const FileHandle file = check_int32(L, 1);
+  uint32_t remaining = static_cast<uint32_t>(check_int32(L, 2));  // -1 reads to the end
+  Files& fs = files();
+  luaL_Buffer buffer;
+  luaL_buffinit(L, &buffer);
+  bool failed = false;
+  uint32_t asked = 0;
+  uint32_t got = 0;
+  do {  // at least one read, so a handle that is not open fails even for 0 bytes
+    asked = std::min(remaining, kTransferPiece);
+    failed = !fs.read_file(file, luaL_prepbuffsize(&buffer, asked), asked, got);
+    luaL_addsize(&buffer, got);
+    remaining -= got;
+  } while (!failed && remaining != 0 && got == asked);
+  luaL_pushresult(&buffer);
+  if (failed) return push_nil(L);  // the bytes read before the failure are dropped
+  return 1;
+}
+
+int f_set(lua_State* L) {
+  const FileHandle file = check_int32(L, 1);
+  size_t length = 0;
+  const char* data = check_string(L, 2, &length);
+  Files& fs = files();
+  const uint32_t here = fs.set_file_pointer(file, 0, MoveMethod::kCurrent);
+  // A write that would take the file to 2 GiB or more is refused whole.
+  if (here == kInvalidSetFilePointer || here + uint64_t{length} > kLargestFileSize)
+    return push_nil(L);
+  uint32_t written = 0;
+  if (!fs.write_file(file, data, static_cast<uint32_t>(length), written)) return push_nil(L);
+  push_whole(L, written);
+  return 1;
+}
+
+int f_chk(lua_State* L) {
+  const char* path = check_name(L, 1);
+  int64_t size = 0;
+  if (path == nullptr || !files().stat(path, size) || size > kLargestFileSize) return push_nil(L);
+  push_whole(L, size);
+  return 1;
+}
+
+}  // namespace kv

@@ -1,0 +1,63 @@
+// f.ren and f.del: a file renamed, or removed, optionally after its contents
+// were overwritten with generated words.
+#include "lib/arguments.h"
+#include "lib/f/f_functions.h"
+#include "lib/f/file_access.h"
+#include "lib/f/overwrite.h"
+
+namespace kv {
+namespace {
+
+int push_result(lua_State* L, bool succeeded) {
+  if (succeeded)
+    push_whole(L, 1);
+  else
+    lua_pushnil(L);
+  return 1;
+}
+
+// Writes the size rounded up to whole 4-byte words, little-endian. False only
+// when the file cannot be opened for it (or lies outside the 32-bit model):
+// it must then be left as it is, not removed unprotected.
+bool overwrite_contents(const char* path) {
+  Files& fs = files();
+  int64_t size = 0;
+  if (!fs.stat(path, size) || size == 0) return true;  // the removal alone decides
+  if (size > kLargestFileSize) return false;
+  const uint32_t words = ((static_cast<uint32_t>(size) - 1) >> 2) + 1;
+  const FileHandle file = fs.create_file(path, FileAccess::kWrite, Disposition::kOpenAlways);
+  if (file == kInvalidHandle) return false;
+  const uint32_t first = static_cast<uint32_t>(fs.rand()) << 16;
+  uint32_t x = first + static_cast<uint32_t>(fs.rand());
+  unsigned char piece[4096];
+  for (uint32_t done = 0; done < words;) {
+    uint32_t length = 0;
+    for (; length < sizeof piece && done < words; ++done) {
+      x = next_overwrite_word(x);
+      for (int shift = 0; shift < 32; shift += 8)
+        piece[length++] = static_cast<unsigned char>(x >> shift);
+    }
+    uint32_t written = 0;
+    fs.write_file(file, piece, length, written);  // a failed write does not stop the removal
+  }
+  fs.flush_file_buffers(file);
+  fs.close_handle(file);
+  return true;
+}
+
+}  // namespace
+
+int f_ren(lua_State* L) {
+  const char* from = check_name(L, 1);
+  const char* to = check_name(L, 2);
+  return push_result(L, from != nullptr && to != nullptr && files().rename(from, to));
+}
+
+int f_del(lua_State* L) {
+  const char* path = check_name(L, 1);
+  const bool overwrite = !lua_isnoneornil(L, 2) && check_int32(L, 2) == 1;
+  if (path == nullptr || (overwrite && !overwrite_contents(path))) return push_result(L, false);
+  return push_result(L, files().remove(path));
+}
+
+}  // namespace kv

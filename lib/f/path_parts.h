@@ -1,0 +1,49 @@
+// The path parts of `f.pne`: a full path checked entry by entry and split into
+// folder, name and extension, in the long form (names as stored) and the
+// short form (the entries' 8.3 names).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/files.h"
+
+namespace kv {
+
+// One form's text with its marks. It holds at most 259 characters.
+class PartText {
+ public:
+  static constexpr size_t kCapacity = 259;
+
+  void clear();
+  // "X:\" for the drive letter X.
+  void start_with_drive(char letter);
+  bool fits(std::string_view name, bool folder) const;
+  // The entry's name, and a backslash after a folder's; the name and the
+  // extension start where they belong for an entry without a dot.
+  void append(std::string_view name, bool folder);
+  // Moves the extension start to the last dot of the last name appended.
+  void split_extension();
+
+  std::string_view folder() const { return {text_, name_start_}; }
+  std::string_view name() const { return {text_ + name_start_, extension_start_ - name_start_}; }
+  std::string_view extension() const { return {text_ + extension_start_, end_ - extension_start_}; }
+
+ private:
+  char text_[kCapacity + 2] = {};
+  size_t end_ = 0;
+  size_t name_start_ = 0;
+  size_t extension_start_ = 0;
+};
+
+struct PathParts {
+  PartText long_form;
+  PartText short_form;
+};
+
+// Fills `parts` for `path` and returns the result of `f.pne`: 0, 1 or 2, or
+// in attribute mode the entry's attribute bits or -1.
+int64_t find_path_parts(Files& files, std::string_view path, bool attribute_mode, PathParts& parts);
+
+}  // namespace kv

@@ -1,0 +1,83 @@
+// Files as the `f` library sees them.
+//
+// Each call stands for one Windows or C runtime call, with the parameters the
+// library uses and nothing more. Every open is exclusive (share mode 0): while
+// a handle is open, every other open of the same file through this interface
+// fails at once. Names are Windows names: a drive letter and a colon, then
+// components separated by backslashes or slashes.
+#pragma once
+
+#include <cstdint>
+
+namespace kv {
+
+// Handles are numbers of the interface's own, never the system's descriptors.
+using FileHandle = int32_t;
+constexpr FileHandle kInvalidHandle = -1;  // INVALID_HANDLE_VALUE
+
+constexpr uint32_t kInvalidSetFilePointer = 0xFFFFFFFF;
+constexpr uint32_t kInvalidFileSize = 0xFFFFFFFF;
+constexpr uint32_t kInvalidFileAttributes = 0xFFFFFFFF;
+
+// File attribute bits.
+constexpr uint32_t kAttributeReadOnly = 0x01;
+constexpr uint32_t kAttributeHidden = 0x02;
+constexpr uint32_t kAttributeDirectory = 0x10;
+constexpr uint32_t kAttributeArchive = 0x20;
+
+enum class FileAccess { kRead, kWrite, kReadWrite };  // GENERIC_READ and/or GENERIC_WRITE
+enum class Disposition { kOpenExisting, kCreateAlways, kOpenAlways };
+enum class MoveMethod { kBegin, kCurrent, kEnd };  // FILE_BEGIN, FILE_CURRENT, FILE_END
+
+// The fields of WIN32_FIND_DATAA that are used.
+struct FindData {
+  uint32_t attributes = 0;
+  char name[260] = {};           // cFileName: the name as stored
+  char alternate_name[14] = {};  // cAlternateFileName: the 8.3 name, empty when there is none
+};
+
+class Files {
+ public:
+  virtual ~Files() = default;
+
+  // CreateFileA with share mode 0, no security attributes, flags or template.
+  // kOpenExisting never creates; kCreateAlways creates or empties; kOpenAlways
+  // creates when missing and keeps the contents otherwise. Folders cannot be
+  // opened. Fails with kInvalidHandle.
+  virtual FileHandle create_file(const char* path, FileAccess access, Disposition disposition) = 0;
+  // SetFilePointer without the high part: the new offset from the start, or
+  // kInvalidSetFilePointer when it would be negative or the handle is not open.
+  virtual uint32_t set_file_pointer(FileHandle file, int32_t distance, MoveMethod method) = 0;
+  // GetFileSize: the low 32 bits of the size, the high ones into `high` when
+  // given; kInvalidFileSize when the handle is not open.
+  virtual uint32_t get_file_size(FileHandle file, uint32_t* high) = 0;
+  // ReadFile: up to `count` bytes at the current position; fewer only at the
+  // end of the file. `done` receives the count moved.
+  virtual bool read_file(FileHandle file, void* buffer, uint32_t count, uint32_t& done) = 0;
+  // WriteFile: all `count` bytes at the current position.
+  virtual bool write_file(FileHandle file, const void* bytes, uint32_t count, uint32_t& done) = 0;
+  // SetEndOfFile: the current position becomes the end; needs write access.
+  virtual bool set_end_of_file(FileHandle file) = 0;
+  // FlushFileBuffers.
+  virtual bool flush_file_buffers(FileHandle file) = 0;
+  // CloseHandle: the number is never valid again.
+  virtual bool close_handle(FileHandle file) = 0;
+  // GetFileAttributesA; "X:" alone names the drive. kInvalidFileAttributes on failure.
+  virtual uint32_t get_file_attributes(const char* path) = 0;
+  // FindFirstFileA followed at once by FindClose: the first entry matching
+  // `pattern`, whose last component may hold the wildcards * and ?.
+  virtual bool find_first_file(const char* pattern, FindData& entry) = 0;
+  // _stat: the size of a named file or folder (0 for a folder), without opening it.
+  virtual bool stat(const char* path, int64_t& size) = 0;
+  // rename of the C runtime: never replaces an existing target.
+  virtual bool rename(const char* from, const char* to) = 0;
+  // remove of the C runtime: files only, never a folder or a file in use.
+  virtual bool remove(const char* path) = 0;
+  // rand of the C runtime: 0 to 32767.
+  virtual int rand() = 0;
+};
+
+// The files of this system; the backend is chosen by the build.
+Files& standard_files();
+
+}  // namespace kv

@@ -1,0 +1,284 @@
+// Files on Linux. Exclusive use is an flock lock taken at every open: flock
+// locks belong to one open file description, so two opens of the same file
+// conflict inside one process as between processes. Handles are numbers of a
+// table of our own, so no number a script makes up can reach a descriptor
+// that is not one of its open files.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+#include "platform/files.h"
+#include "platform/posix/path_posix.h"
+
+namespace kv {
+namespace {
+
+using posix::LastComponent;
+using posix::linux_path;
+
+constexpr int kCommonFlags = O_CLOEXEC | O_NOCTTY;
+
+// Opens a regular file at `path` and locks it; -1 when it is a folder or
+// anything but a regular file, or when it is held elsewhere. O_NONBLOCK keeps
+// the open of a named pipe from waiting for a writer.
+int open_locked(const char* path, int flags) {
+  const int fd = ::open(path, flags | kCommonFlags | O_NONBLOCK, 0666);
+  if (fd < 0) return -1;
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Takes the lock of the regular file at `path` for the time of a rename or a
+// removal, as Windows refuses both for a file that is open.
+int hold_for_name_change(const char* path) {
+  int fd = open_locked(path, O_RDONLY | O_NOFOLLOW);
+  if (fd < 0 && errno == EACCES) fd = open_locked(path, O_WRONLY | O_NOFOLLOW);
+  return fd;
+}
+
+bool rename_without_replacing(const char* from, const char* to, bool folder) {
+  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without RENAME_NOREPLACE: a link cannot replace anything.
+  if (!folder) {
+    if (::link(from, to) != 0) return false;
+    if (::unlink(from) == 0) return true;
+    ::unlink(to);
+    return false;
+  }
+  struct stat existing;
+  if (::lstat(to, &existing) == 0 || errno != ENOENT) return false;
+  return ::rename(from, to) == 0;
+}
+
+// The stored name of the last component, for the hidden bit.
+std::string_view entry_name(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  const size_t slash = path.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  return (name == "." || name == "..") ? std::string_view() : name;
+}
+
+bool stat_following_links(const std::string& path, struct stat& info) {
+  return ::stat(path.c_str(), &info) == 0 || ::lstat(path.c_str(), &info) == 0;
+}
+
+std::string parent_of(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return "";
+  return path.substr(0, slash == 0 ? 1 : slash);
+}
+
+class PosixFiles final : public Files {
+ public:
+  FileHandle create_file(const char* name, FileAccess access, Disposition disposition) override {
+    const auto path =
+        linux_path(name, disposition == Disposition::kOpenExisting ? LastComponent::kMustExist
+                                                                   : LastComponent::kMayBeNew);
+    if (!path) return kInvalidHandle;
+    int flags = access == FileAccess::kRead    ? O_RDONLY
+                : access == FileAccess::kWrite ? O_WRONLY
+                                               : O_RDWR;
+    if (disposition != Disposition::kOpenExisting) flags |= O_CREAT;
+    const int fd = open_locked(path->c_str(), flags);
+    if (fd < 0) return kInvalidHandle;
+    // Emptied only once the lock is held, so a file in use is never touched.
+    if (disposition == Disposition::kCreateAlways && ::ftruncate(fd, 0) != 0) {
+      ::close(fd);
+      return kInvalidHandle;
+    }
+    return add_handle(fd);
+  }
+
+  uint32_t set_file_pointer(FileHandle file, int32_t distance, MoveMethod method) override {
+    const int fd = descriptor(file);
+    if (fd < 0) return kInvalidSetFilePointer;
+    int64_t base = 0;
+    if (method == MoveMethod::kCurrent) {
+      base = ::lseek(fd, 0, SEEK_CUR);
+    } else if (method == MoveMethod::kEnd) {
+      struct stat info;
+      base = ::fstat(fd, &info) == 0 ? info.st_size : -1;
+    }
+    if (base < 0) return kInvalidSetFilePointer;
+    const int64_t target = base + distance;
+    if (target < 0 || target >= kInvalidSetFilePointer) return kInvalidSetFilePointer;
+    if (::lseek(fd, target, SEEK_SET) < 0) return kInvalidSetFilePointer;
+    return static_cast<uint32_t>(target);
+  }
+
+  uint32_t get_file_size(FileHandle file, uint32_t* high) override {
+    const int fd = descriptor(file);
+    struct stat info;
+    if (fd < 0 || ::fstat(fd, &info) != 0) return kInvalidFileSize;
+    const auto size = static_cast<uint64_t>(info.st_size);
+    if (high != nullptr) *high = static_cast<uint32_t>(size >> 32);
+    return static_cast<uint32_t>(size);
+  }
+
+  bool read_file(FileHandle file, void* buffer, uint32_t count, uint32_t& done) override {
+    done = 0;
+    const int fd = descriptor(file);
+    if (fd < 0) return false;
+    char* bytes = static_cast<char*>(buffer);
+    while (done < count) {
+      const ssize_t got = ::read(fd, bytes + done, std::min<uint32_t>(count - done, 1u << 30));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return false;
+      if (got == 0) break;  // the end of the file
+      done += static_cast<uint32_t>(got);
+    }
+    return true;
+  }
+
+  bool write_file(FileHandle file, const void* bytes, uint32_t count, uint32_t& done) override {
+    done = 0;
+    const int fd = descriptor(file);
+    if (fd < 0) return false;
+    const char* data = static_cast<const char*>(bytes);
+    while (done < count) {
+      const ssize_t put = ::write(fd, data + done, std::min<uint32_t>(count - done, 1u << 30));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) return false;
+      done += static_cast<uint32_t>(put);
+    }
+    // A write with no bytes still needs a handle open for writing.
+    return count > 0 || (::fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY;
+  }
+
+  bool set_end_of_file(FileHandle file) override {
+    const int fd = descriptor(file);
+    if (fd < 0) return false;
+    const off_t here = ::lseek(fd, 0, SEEK_CUR);
+    return here >= 0 && ::ftruncate(fd, here) == 0;
+  }
+
+  bool flush_file_buffers(FileHandle file) override {
+    const int fd = descriptor(file);
+    return fd >= 0 && ::fsync(fd) == 0;
+  }
+
+  bool close_handle(FileHandle file) override {
+    const auto found = handles_.find(file);
+    if (found == handles_.end()) return false;
+    const int fd = found->second;
+    handles_.erase(found);
+    // After EINTR the descriptor is gone all the same on Linux.
+    return ::close(fd) == 0 || errno == EINTR;
+  }
+
+  uint32_t get_file_attributes(const char* name) override {
+    const auto path = linux_path(name, LastComponent::kMustExist);
+    struct stat info;
+    if (!path || !stat_following_links(*path, info)) return kInvalidFileAttributes;
+    return attributes_for(S_ISDIR(info.st_mode), (info.st_mode & S_IWUSR) != 0, entry_name(*path));
+  }
+
+  bool find_first_file(const char* pattern, FindData& entry) override {
+    std::optional<WindowsPath> path = parse_windows_path(pattern, NameUse::kSearch);
+    if (!path) return false;
+    const std::string last = path->components.back();
+    path->components.pop_back();
+    const auto folder = linux_path(*path, LastComponent::kMustExist);
+    if (!folder) return false;
+    const auto name = posix::stored_name(*folder, last);
+    struct stat info;
+    if (!name || name->size() >= sizeof entry.name ||
+        !stat_following_links(posix::join(*folder, *name), info))
+      return false;
+    entry = FindData{};
+    entry.attributes = attributes_for(S_ISDIR(info.st_mode), (info.st_mode & S_IWUSR) != 0, *name);
+    name->copy(entry.name, name->size());
+    return true;  // no 8.3 names on Linux: the alternate name stays empty
+  }
+
+  bool stat(const char* name, int64_t& size) override {
+    const auto path = linux_path(name, LastComponent::kMustExist);
+    struct stat info;
+    if (!path || ::stat(path->c_str(), &info) != 0) return false;
+    size = S_ISDIR(info.st_mode) ? 0 : info.st_size;
+    return true;
+  }
+
+  bool rename(const char* from, const char* to) override {
+    const auto source = linux_path(from, LastComponent::kMustExist);
+    const auto target_name = parse_windows_path(to, NameUse::kName);
+    if (!source || !target_name || target_name->components.empty()) return false;
+    auto target = linux_path(*target_name, LastComponent::kMayBeNew);
+    if (!target) return false;
+    if (*target == *source) {
+      // The target is the source itself, named in other letter case: a
+      // change of case only, as Windows allows.
+      target = posix::join(parent_of(*source), target_name->components.back());
+      if (*target == *source) return false;
+    }
+    struct stat info;
+    if (::lstat(source->c_str(), &info) != 0) return false;
+    int held = -1;
+    if (S_ISREG(info.st_mode) && (held = hold_for_name_change(source->c_str())) < 0) return false;
+    const bool renamed =
+        rename_without_replacing(source->c_str(), target->c_str(), S_ISDIR(info.st_mode));
+    if (held >= 0) ::close(held);
+    return renamed;
+  }
+
+  bool remove(const char* name) override {
+    const auto path = linux_path(name, LastComponent::kMustExist);
+    struct stat info;
+    if (!path || ::lstat(path->c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
+    int held = -1;
+    if (S_ISREG(info.st_mode)) {
+      // A read-only file is kept, as Windows keeps it.
+      if ((info.st_mode & S_IWUSR) == 0) return false;
+      if ((held = hold_for_name_change(path->c_str())) < 0) return false;
+    }
+    const bool removed = ::unlink(path->c_str()) == 0;
+    if (held >= 0) ::close(held);
+    return removed;
+  }
+
+  int rand() override { return std::rand() & 0x7FFF; }
+
+ private:
+  int descriptor(FileHandle file) const {
+    const auto found = handles_.find(file);
+    return found == handles_.end() ? -1 : found->second;
+  }
+
+  // Numbers are not given out again after a close (until they wrap), so a
+  // handle kept by mistake after its close cannot reach another file.
+  FileHandle add_handle(int fd) {
+    while (handles_.count(next_handle_) != 0 || next_handle_ <= 0) {
+      next_handle_ = (next_handle_ <= 0 || next_handle_ > INT32_MAX - 4) ? 4 : next_handle_ + 4;
+    }
+    const FileHandle handle = next_handle_;
+    handles_[handle] = fd;
+    next_handle_ = handle > INT32_MAX - 4 ? 4 : handle + 4;
+    return handle;
+  }
+
+  std::map<FileHandle, int> handles_;
+  FileHandle next_handle_ = 4;
+};
+
+}  // namespace
+
+Files& standard_files() {
+  static PosixFiles files;
+  return files;
+}
+
+}  // namespace kv

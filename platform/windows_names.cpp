@@ -1,0 +1,118 @@
+#include "platform/windows_names.h"
+
+#include "platform/files.h"
+
+namespace kv {
+namespace {
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+char folded(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool is_dot_name(std::string_view name) { return name == "." || name == ".."; }
+
+// Adds one component, resolving "." and ".." by the text as Windows does: ".."
+// never climbs above the root, and stays in front of a relative name.
+void add_component(WindowsPath& path, std::string_view component) {
+  if (component == ".") return;
+  if (component == "..") {
+    if (!path.components.empty() && path.components.back() != "..") {
+      path.components.pop_back();
+    } else if (!path.from_root) {
+      path.components.emplace_back("..");
+    }
+    return;
+  }
+  path.components.emplace_back(component);
+}
+
+}  // namespace
+
+std::optional<WindowsPath> parse_windows_path(std::string_view text, NameUse use) {
+  if (text.empty() || text.find('\0') != std::string_view::npos) return std::nullopt;
+  WindowsPath path;
+  std::string_view rest = text;
+  if (rest.size() >= 2 && rest[1] == ':') {
+    if (rest[0] != 'C' && rest[0] != 'c') return std::nullopt;  // no other drive exists
+    rest.remove_prefix(2);
+    if (!rest.empty() && !is_separator(rest[0])) return std::nullopt;  // no per-drive folder
+    path.from_root = true;
+  } else if (is_separator(rest[0])) {
+    if (rest.size() >= 2 && is_separator(rest[1])) return std::nullopt;  // network, device
+    path.from_root = true;
+  }
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  while (start <= rest.size()) {
+    size_t end = start;
+    while (end < rest.size() && !is_separator(rest[end])) ++end;
+    if (end > start) parts.push_back(rest.substr(start, end - start));
+    start = end + 1;
+  }
+  path.trailing_separator = !parts.empty() && is_separator(rest.back());
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const bool last = i + 1 == parts.size();
+    if (has_wildcard(parts[i]) && (use == NameUse::kName || !last)) return std::nullopt;
+    if (use == NameUse::kSearch) {
+      if (is_dot_name(parts[i])) return std::nullopt;
+      path.components.emplace_back(parts[i]);
+    } else {
+      add_component(path, parts[i]);
+    }
+  }
+  if (use == NameUse::kSearch && (parts.empty() || path.trailing_separator)) return std::nullopt;
+  return path;
+}
+
+bool has_wildcard(std::string_view name) {
+  return name.find_first_of("*?") != std::string_view::npos;
+}
+
+bool same_name_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (folded(a[i]) != folded(b[i])) return false;
+  return true;
+}
+
+bool name_comes_before(std::string_view a, std::string_view b) {
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    const auto x = static_cast<unsigned char>(folded(a[i]));
+    const auto y = static_cast<unsigned char>(folded(b[i]));
+    if (x != y) return x < y;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+bool wildcard_matches(std::string_view pattern, std::string_view name) {
+  size_t p = 0;
+  size_t n = 0;
+  size_t star = std::string_view::npos;  // where the last * stood in the pattern
+  size_t resume = 0;                     // where its match would grow by one in the name
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || folded(pattern[p]) == folded(name[n]))) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+uint32_t attributes_for(bool folder, bool owner_may_write, std::string_view name) {
+  uint32_t attributes = folder ? kAttributeDirectory : kAttributeArchive;
+  if (!owner_may_write) attributes |= kAttributeReadOnly;
+  if (!name.empty() && name[0] == '.') attributes |= kAttributeHidden;
+  return attributes;
+}
+
+}  // namespace kv

@@ -1,0 +1,48 @@
+// Windows file names on a system without drives: how a name is split, which
+// names are refused, and how names are compared and matched, as Windows does
+// it (letter case ignored).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kv {
+
+struct WindowsPath {
+  bool from_root = false;  // drive C's root, which is the root of the file system
+  std::vector<std::string> components;
+  bool trailing_separator = false;  // the name can only be a folder
+};
+
+enum class NameUse {
+  // Opening, examining, renaming, deleting: no wildcards anywhere; "." and
+  // ".." are resolved by the text alone, as Windows does.
+  kName,
+  // A directory search: wildcards only in the last component; "." and ".."
+  // components, a trailing separator and a bare root find nothing.
+  kSearch,
+};
+
+// Splits `text` into its components. Gives nothing for a name that cannot be
+// found: empty, a drive other than C, a drive letter not followed by a
+// separator ("C:name"), a network or device name ("\\server\share"), or a
+// wildcard where `use` allows none. "C:" alone names the root.
+std::optional<WindowsPath> parse_windows_path(std::string_view text, NameUse use);
+
+bool has_wildcard(std::string_view name);
+
+// Names compared with ASCII letters folded to lower case; other bytes as they are.
+bool same_name_ignoring_case(std::string_view a, std::string_view b);
+// The order in which matches are taken: case-insensitive, ties by the bytes.
+bool name_comes_before(std::string_view a, std::string_view b);
+// * matches any run of characters (also none), ? exactly one; case ignored.
+bool wildcard_matches(std::string_view pattern, std::string_view name);
+
+// 0x10 for a folder, 0x20 for anything else, plus 0x01 when the owner may not
+// write it and 0x02 when its name begins with a dot.
+uint32_t attributes_for(bool folder, bool owner_may_write, std::string_view name);
+
+}  // namespace kv
