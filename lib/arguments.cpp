@@ -32,11 +32,18 @@ int32_t truncate_to_int32(lua_Number value) {
   return static_cast<int32_t>(value);
 }
 
+int64_t truncate_to_int64(lua_Number value) {
+  if (!(value >= -9223372036854775808.0 && value < 9223372036854775808.0)) return INT64_MIN;
+  return static_cast<int64_t>(value);
+}
+
 int32_t low_32_bits_of_int64(lua_Number value) {
-  int64_t whole = INT64_MIN;
-  if (value >= -9223372036854775808.0 && value < 9223372036854775808.0)
-    whole = static_cast<int64_t>(value);
-  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(whole)));
+  return static_cast<int32_t>(
+      static_cast<uint32_t>(static_cast<uint64_t>(truncate_to_int64(value))));
+}
+
+void format_number_text(lua_Number value, char* text, size_t size) {
+  std::snprintf(text, size, "%.16g", static_cast<double>(value));
 }
 
 bool is_absent(lua_State* L, int arg) { return lua_type(L, arg) == LUA_TNONE; }
@@ -60,6 +67,15 @@ int32_t check_int32(lua_State* L, int arg) {
   return truncate_to_int32(check_number(L, arg));
 }
 
+int64_t check_int64(lua_State* L, int arg) {
+  if (lua_isinteger(L, arg)) return lua_tointeger(L, arg);
+  return truncate_to_int64(check_number(L, arg));
+}
+
+uint32_t check_low_32_bits(lua_State* L, int arg) {
+  return static_cast<uint32_t>(static_cast<uint64_t>(check_int64(L, arg)));
+}
+
 int32_t optional_int32(lua_State* L, int arg, int32_t default_value) {
   return is_absent(L, arg) ? default_value : check_int32(L, arg);
 }
@@ -67,8 +83,8 @@ int32_t optional_int32(lua_State* L, int arg, int32_t default_value) {
 const char* check_string(lua_State* L, int arg, size_t* length) {
   int type = lua_type(L, arg);
   if (type == LUA_TNUMBER) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.16g", static_cast<double>(lua_tonumber(L, arg)));
+    char text[32];
+    format_number_text(lua_tonumber(L, arg), text, sizeof text);
     lua_pushstring(L, text);
     lua_replace(L, arg);
   } else if (type != LUA_TSTRING) {

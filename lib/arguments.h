@@ -11,7 +11,6 @@
 
 #include <cstddef>
 #include <cstdint>
-
 #include <lua.hpp>
 
 namespace kv {
@@ -23,8 +22,14 @@ namespace kv {
 
 // Truncates toward zero; NaN and values outside the 32-bit range give INT32_MIN.
 int32_t truncate_to_int32(lua_Number value);
+// Truncates toward zero to 64 bits; NaN and values outside the range give INT64_MIN.
+int64_t truncate_to_int64(lua_Number value);
 // Truncates toward zero to 64 bits (outside the range: INT64_MIN) and keeps the low 32 bits.
 int32_t low_32_bits_of_int64(lua_Number value);
+
+// The text a number stands for where a string is expected: "%.16g".
+// `size` of 32 holds any number.
+void format_number_text(lua_Number value, char* text, size_t size);
 
 bool is_absent(lua_State* L, int arg);
 
@@ -34,6 +39,9 @@ void check_any(lua_State* L, int arg);
 // A number, or a string that reads as one.
 lua_Number check_number(lua_State* L, int arg);
 int32_t check_int32(lua_State* L, int arg);
+int64_t check_int64(lua_State* L, int arg);
+// A number truncated to 64 bits, of which the low 32 bits: -1 is all ones.
+uint32_t check_low_32_bits(lua_State* L, int arg);
 // The default only when the argument is absent; an explicit nil is an error.
 int32_t optional_int32(lua_State* L, int arg, int32_t default_value);
 
