@@ -25,14 +25,20 @@ using posix::linux_path;
 
 constexpr int kCommonFlags = O_CLOEXEC | O_NOCTTY;
 
+// A file whose owner may not write it is read-only, as a file with the
+// read-only attribute is on Windows: for every user, root included.
+bool read_only(const struct stat& info) { return (info.st_mode & S_IWUSR) == 0; }
+
 // Opens a regular file at `path` and locks it; -1 when it is a folder or
-// anything but a regular file, or when it is held elsewhere. O_NONBLOCK keeps
-// the open of a named pipe from waiting for a writer.
+// anything but a regular file, when write access is asked of a read-only
+// file, or when it is held elsewhere. O_NONBLOCK keeps the open of a named
+// pipe from waiting for a writer.
 int open_locked(const char* path, int flags) {
   const int fd = ::open(path, flags | kCommonFlags | O_NONBLOCK, 0666);
   if (fd < 0) return -1;
   struct stat info;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      ((flags & O_ACCMODE) != O_RDONLY && read_only(info)) || ::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
       ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     ::close(fd);
     return -1;
@@ -184,7 +190,7 @@ class PosixFiles final : public Files {
     const auto path = linux_path(name, LastComponent::kMustExist);
     struct stat info;
     if (!path || !stat_following_links(*path, info)) return kInvalidFileAttributes;
-    return attributes_for(S_ISDIR(info.st_mode), (info.st_mode & S_IWUSR) != 0, entry_name(*path));
+    return attributes_for(S_ISDIR(info.st_mode), !read_only(info), entry_name(*path));
   }
 
   bool find_first_file(const char* pattern, FindData& entry) override {
@@ -200,7 +206,7 @@ class PosixFiles final : public Files {
         !stat_following_links(posix::join(*folder, *name), info))
       return false;
     entry = FindData{};
-    entry.attributes = attributes_for(S_ISDIR(info.st_mode), (info.st_mode & S_IWUSR) != 0, *name);
+    entry.attributes = attributes_for(S_ISDIR(info.st_mode), !read_only(info), *name);
     name->copy(entry.name, name->size());
     return true;  // no 8.3 names on Linux: the alternate name stays empty
   }
@@ -241,8 +247,7 @@ class PosixFiles final : public Files {
     if (!path || ::lstat(path->c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
     int held = -1;
     if (S_ISREG(info.st_mode)) {
-      // A read-only file is kept, as Windows keeps it.
-      if ((info.st_mode & S_IWUSR) == 0) return false;
+      if (read_only(info)) return false;  // Windows keeps a read-only file too
       if ((held = hold_for_name_change(path->c_str())) < 0) return false;
     }
     const bool removed = ::unlink(path->c_str()) == 0;

@@ -1,0 +1,104 @@
+// Windows names on Linux: splitting, refused names, case-insensitive order
+// and wildcard matching.
+#include "platform/windows_names.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/files.h"
+
+namespace kv {
+namespace {
+
+// "/a/b" from the root, "a/b" from the current folder, a closing "/" for a
+// trailing separator, "refused" when the name can never be found.
+std::string split(std::string_view text, NameUse use) {
+  const auto path = parse_windows_path(text, use);
+  if (!path) return "refused";
+  std::string shown = path->from_root ? "/" : "";
+  for (size_t i = 0; i < path->components.size(); ++i)
+    shown += (i > 0 ? "/" : "") + path->components[i];
+  return shown + (path->trailing_separator ? "/" : "");
+}
+
+TEST(WindowsNames, NamesSplitIntoComponents) {
+  const struct {
+    std::string_view text;
+    const char* name;    // opening, examining, renaming, deleting
+    const char* search;  // the directory search
+  } cases[] = {
+      {R"(C:\tmp\a.bin)", "/tmp/a.bin", "/tmp/a.bin"},
+      {"c:/tmp/a.bin", "/tmp/a.bin", "/tmp/a.bin"},
+      {R"(C:\\tmp//\a.bin)", "/tmp/a.bin", "/tmp/a.bin"},
+      {R"(C:\tmp\)", "/tmp/", "refused"},
+      {"C:", "/", "refused"},
+      {R"(C:\)", "/", "refused"},
+      {R"(Q:\x.txt)", "refused", "refused"},
+      {"C:x.txt", "refused", "refused"},
+      {R"(\tmp\x)", "/tmp/x", "/tmp/x"},
+      {R"(\\server\share)", "refused", "refused"},
+      {"//server/share", "refused", "refused"},
+      {"a.bin", "a.bin", "a.bin"},
+      {R"(sub\a.bin)", "sub/a.bin", "sub/a.bin"},
+      {"", "refused", "refused"},
+      {std::string_view("C:\\a\0b", 6), "refused", "refused"},
+      // "." and "..": resolved by the text for names, never found by a search.
+      {R"(C:\tmp\.\x\..\a)", "/tmp/a", "refused"},
+      {R"(C:\..\..\tmp)", "/tmp", "refused"},
+      {R"(..\a)", "../a", "refused"},
+      {R"(a\..\..\b)", "../b", "refused"},
+      // Wildcards: in the last component of a search only.
+      {R"(C:\tmp\*.bin)", "refused", "/tmp/*.bin"},
+      {R"(C:\tmp\a?.bin)", "refused", "/tmp/a?.bin"},
+      {R"(C:\t*\a.bin)", "refused", "refused"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(split(c.text, NameUse::kName), c.name) << c.text;
+    EXPECT_EQ(split(c.text, NameUse::kSearch), c.search) << c.text;
+  }
+}
+
+TEST(WindowsNames, WildcardsMatchWithoutRegardToCase) {
+  const struct {
+    const char* pattern;
+    const char* name;
+    bool matches;
+  } cases[] = {
+      {"*", "anything", true},
+      {"*", ".profile", true},
+      {"*.TXT", "notes.txt", true},
+      {"*.txt", "notes.txt.bak", false},
+      {"a?c", "ABC", true},
+      {"a?c", "ac", false},
+      {"*a*b*", "xxAyyBzz", true},
+      {"*a*b", "ab-a", false},
+      {"n*s.*t", "Notes.Backup.txt", true},
+      {"?", "", false},
+      {"", "", true},
+      {"data.bin", "DATA.BIN", true},
+      {"*.*", "noext", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(wildcard_matches(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
+}
+
+TEST(WindowsNames, OrderIgnoresCaseAndBreaksTiesByBytes) {
+  EXPECT_TRUE(name_comes_before("a.txt", "B.txt"));
+  EXPECT_FALSE(name_comes_before("B.txt", "a.txt"));
+  EXPECT_TRUE(name_comes_before("A.txt", "a.txt"));
+  EXPECT_TRUE(name_comes_before("ab", "ABC"));
+  EXPECT_TRUE(same_name_ignoring_case("Data.Bin", "dATA.bIN"));
+  EXPECT_FALSE(same_name_ignoring_case("\xC4", "\xE4"));  // only ASCII letters fold
+}
+
+TEST(WindowsNames, AttributesFollowTypeWriteBitAndLeadingDot) {
+  EXPECT_EQ(attributes_for(false, true, "a.bin"), kAttributeArchive);
+  EXPECT_EQ(attributes_for(true, true, "dir"), kAttributeDirectory);
+  EXPECT_EQ(attributes_for(false, false, ".hidden"),
+            kAttributeArchive | kAttributeReadOnly | kAttributeHidden);
+  EXPECT_EQ(attributes_for(true, true, ""), kAttributeDirectory);
+}
+
+}  // namespace
+}  // namespace kv
