@@ -4,6 +4,328 @@
 
 local CREDIT = ", by the Kelvador team, 2026."
 
+-- Files are compared and patched in blocks of this many bytes; memory use
+-- stays bounded by it and by the longest run of differing bytes.
+local BLOCK = 262144
+
+local sub, byte, find, format, gsub = string.sub, string.byte, string.find, string.format, string.gsub
+
+-- Output lines are gathered and written a batch at a time.
+local Batch, BatchCount = {}, 0
+
+local function Emit(line)
+  BatchCount = BatchCount + 1
+  Batch[BatchCount] = line
+  if BatchCount >= 512 then
+    c.set(a.str(Batch))
+    Batch, BatchCount = {}, 0
+  end
+end
+
+local function FlushOutput()
+  if BatchCount > 0 then
+    c.set(a.str(Batch))
+    Batch, BatchCount = {}, 0
+  end
+end
+
+-- The comparison listing: one line per run of differing bytes over the
+-- common length, then a line on the difference in size.
+local function CompareFiles(size1, size2)
+  local path1 = FP1.lp .. FP1.ln .. FP1.le
+  local path2 = FP2.lp .. FP2.ln .. FP2.le
+  local h1 = f.acc(path1)
+  f.pos(h1, 1)
+  local h2 = f.acc(path2)
+  f.pos(h2, 1)
+  c.set("Comparing files:\n  " .. path1 .. "\n  " .. path2 .. "\n")
+
+  local remaining = size1 < size2 and size1 or size2
+  local difference = size1 - size2
+
+  -- The open run: its 0-based start, the bytes it gathered in earlier blocks,
+  -- and where it starts in the current block.
+  local runStart, carried1, carried2, runFrom = nil, nil, nil, 1
+  -- Equal bytes between the last two runs: differences often recur at a
+  -- fixed stride, so the next run is looked for there first.
+  local stride = nil
+
+  local function CloseRun(b1, b2, stop)
+    local bytes1, bytes2 = sub(b1, runFrom, stop - 1), sub(b2, runFrom, stop - 1)
+    if carried1 then
+      bytes1, bytes2 = a.str(carried1) .. bytes1, a.str(carried2) .. bytes2
+    end
+    local hex1, hex2 = a.hex(bytes1), a.hex(bytes2)
+    local separator = " "
+    if #hex1 > 64 then separator = "\n          " end
+    Emit(format("%08X: ", runStart) .. hex1 .. separator .. hex2 .. "\n")
+    runStart, carried1, carried2 = nil, nil, nil
+  end
+
+  -- The first position from p on where the blocks differ, or nil.
+  local function FirstDifference(b1, b2, p, n)
+    if stride then
+      local q = p + stride
+      if q <= n and byte(b1, q) ~= byte(b2, q) and sub(b1, p, q - 1) == sub(b2, p, q - 1) then
+        return q
+      end
+    end
+    local size = 64
+    while p <= n do
+      local q = p + size - 1
+      if q > n then q = n end
+      if sub(b1, p, q) ~= sub(b2, p, q) then
+        while q - p >= 16 do
+          local m = (p + q) // 2
+          if sub(b1, p, m) == sub(b2, p, m) then p = m + 1 else q = m end
+        end
+        for k = p, q do
+          if byte(b1, k) ~= byte(b2, k) then return k end
+        end
+      end
+      p = q + 1
+      size = size * 2
+    end
+    return nil
+  end
+
+  local base = 0
+  while remaining > 0 do
+    local n = remaining < BLOCK and remaining or BLOCK
+    local b1, b2 = f.get(h1, n) or "", f.get(h2, n) or ""
+    -- A file that shrank meanwhile ends the comparison at its end.
+    if #b1 < n or #b2 < n then
+      n = #b1 < #b2 and #b1 or #b2
+      remaining = n
+    end
+    if b1 == b2 then
+      if runStart then CloseRun(b1, b2, 1) end
+    else
+      local p = 1
+      if runStart then runFrom = 1 end
+      while p <= n do
+        if runStart then
+          while p <= n and byte(b1, p) ~= byte(b2, p) do p = p + 1 end
+          if p > n then break end
+          CloseRun(b1, b2, p)
+          p = p + 1
+          local equalFrom = p - 1
+          local q = FirstDifference(b1, b2, p, n)
+          if not q then break end
+          stride = q - equalFrom
+          runStart, runFrom, p = base + q - 1, q, q + 1
+        else
+          local q = FirstDifference(b1, b2, p, n)
+          if not q then break end
+          runStart, runFrom, p = base + q - 1, q, q + 1
+        end
+      end
+    end
+    if runStart then
+      carried1, carried2 = carried1 or {}, carried2 or {}
+      carried1[#carried1 + 1] = sub(b1, runFrom, n)
+      carried2[#carried2 + 1] = sub(b2, runFrom, n)
+      runFrom = 1
+    end
+    base = base + n
+    remaining = remaining - n
+  end
+  if runStart then CloseRun("", "", 1) end
+  FlushOutput()
+
+  f.acc(h1)
+  f.acc(h2)
+
+  local first, second = "1", "2"
+  if difference < 0 then
+    first, second, difference = "2", "1", -difference
+  end
+  if difference > 0 then
+    c.att(15)
+    local ending = "s"
+    if difference == 1 then ending = "" end
+    c.set("File " .. first .. " is longer than File " .. second .. " by " .. difference ..
+          " byte" .. ending .. ".\n")
+  end
+end
+
+-- Reads the patch file into its edits: offsets, lengths, old and new bytes,
+-- each keyed 1 to n. Nil after reporting a patch that cannot be used.
+local function ReadPatch()
+  local size = f.chk(arg[1])
+  local text = f.load(arg[2])
+  text = gsub(text, "\r", " ")
+  text = gsub(text, "\n", " ")
+  text = gsub(text, "\"(.-)\"", function(quoted)
+    return a.hex(gsub(quoted, "''", "\0"))
+  end)
+  text = gsub(text, "(%x%x%x%x%x%x%x%x):%s+(%x+)%s+(%x+)%s-", "%1,%2,%3\n")
+  text = gsub(text, " ", "")
+  local lines = a.tab(text, "\n")
+
+  local offsets, lengths, old, new = {}, {}, {}, {}
+  local i = 1
+  while lines[i] ~= nil and lines[i] ~= "" do
+    -- Each line ends with the edit marked above; whatever stands before its
+    -- eight offset digits is comment text.
+    local _, _, offsetText, oldText, newText =
+      find(lines[i], "(%x%x%x%x%x%x%x%x),(%x+),(%x+)$")
+    local count
+    offsets[i] = offsetText and a.int(offsetText, 16)
+    if oldText then
+      old[i], lengths[i] = a.raw(oldText)
+      new[i], count = a.raw(newText)
+    end
+    if lengths[i] ~= count then
+      c.att(4)
+      c.set("Patch edit data length does not match!\n")
+      return nil
+    end
+    if offsets[i] + lengths[i] > size then
+      c.att(4)
+      c.set("Patch edit data goes past end of file!\n")
+      return nil
+    end
+    i = i + 1
+  end
+  if offsets[1] == nil then
+    c.att(4)
+    c.set("No useable data in patch file!\n")
+    return nil
+  end
+  return offsets, lengths, old, new
+end
+
+-- Whether each edit starts at or after the end of the one before it, so
+-- that edits can be checked and written a block at a time.
+local function InOrder(offsets, lengths)
+  local reached = 0
+  local i = 1
+  while offsets[i] do
+    if offsets[i] < reached then return false end
+    reached = offsets[i] + lengths[i]
+    i = i + 1
+  end
+  return true
+end
+
+-- Checks every edit's expected bytes; true when all match.
+local function CheckEdits(h, offsets, lengths, expected)
+  local matching = true
+  local ordered = InOrder(offsets, lengths)
+  local windowStart, windowEnd, window = 0, 0, ""
+  local i = 1
+  while offsets[i] do
+    local offset, length = offsets[i], lengths[i]
+    local found
+    if ordered and (offset < windowStart or offset + length > windowEnd) then
+      local size = length > BLOCK and length or BLOCK
+      f.pos(h, offset + 1)
+      window = f.get(h, size) or ""
+      windowStart, windowEnd = offset, offset + #window
+    end
+    if ordered and offset + length <= windowEnd then
+      found = sub(window, offset - windowStart + 1, offset - windowStart + length)
+    else
+      f.pos(h, offset + 1)
+      found = f.get(h, length)
+    end
+    if found ~= expected[i] then
+      matching = false
+      Emit(format("Byte mismatch in data from offset %08X\n", offset))
+    end
+    i = i + 1
+  end
+  FlushOutput()
+  return matching
+end
+
+-- Writes one stretch of the file; false when the move or the write failed.
+local function WriteAt(h, offset, bytes)
+  return f.pos(h, offset + 1) ~= nil and f.set(h, bytes) == #bytes
+end
+
+-- Writes every edit's bytes in patch order; false at the first failed write.
+local function WriteEdits(h, offsets, lengths, written)
+  if not InOrder(offsets, lengths) then
+    local i = 1
+    while offsets[i] do
+      if not WriteAt(h, offsets[i], written[i]) then return false end
+      i = i + 1
+    end
+    return true
+  end
+  -- In order: the edits that fall within a block are written together, with
+  -- the unchanged bytes between them written back as they were read.
+  local i = 1
+  while offsets[i] do
+    local first, last = i, i
+    local stop = offsets[i] + lengths[i]
+    while offsets[last + 1] and offsets[last + 1] + lengths[last + 1] - offsets[first] <= BLOCK do
+      last = last + 1
+      stop = offsets[last] + lengths[last]
+    end
+    local start = offsets[first]
+    f.pos(h, start + 1)
+    local original = f.get(h, stop - start)
+    if original and #original == stop - start then
+      local pieces, count, from = {}, 0, 1
+      for k = first, last do
+        local at = offsets[k] - start + 1
+        count = count + 1
+        pieces[count] = sub(original, from, at - 1)
+        count = count + 1
+        pieces[count] = written[k]
+        from = at + lengths[k]
+      end
+      if not WriteAt(h, start, a.str(pieces)) then return false end
+    else
+      for k = first, last do
+        if not WriteAt(h, offsets[k], written[k]) then return false end
+      end
+    end
+    i = last + 1
+  end
+  return true
+end
+
+-- Checks the file against the patch's old bytes and writes the new ones;
+-- /F writes without checking, /R writes the old bytes back.
+local function PatchFile()
+  local offsets, lengths, old, new = ReadPatch()
+  if not offsets then return end
+  local switches = arg[4] or ""
+  local force = find(switches, "[-/][Ff]")
+  local reverse = find(switches, "[-/][Rr]")
+  _ = nil
+
+  local h = f.acc(arg[1], 1)
+  if not force then
+    if reverse then old, new = new, old end
+    if not CheckEdits(h, offsets, lengths, old) then _ = 1 end
+  end
+
+  if _ then
+    c.att(2)
+    c.set("\n  This patch may be valid. It can be forced with /F, but can not be reversed.\n")
+  elseif not WriteEdits(h, offsets, lengths, new) then
+    c.att(4)
+    c.set("Patch write failed! The file may be partly patched.\n")
+  elseif force then
+    c.att(12)
+    c.set("  The file was patched by force. WARNING: A forced patch cannot be reversed!)\n")
+  elseif reverse then
+    c.att(10)
+    c.set("  The file was restored by patch reversal. (Invalid if the patch was forced!)\n")
+  else
+    c.att(10)
+    c.set("  The file is patched. The same patch can be reversed by using the /R switch.\n")
+  end
+
+  f.pos(h, -1)
+  f.acc(h)
+end
+
 function Main()
   if arg[1] == nil then
     c.att(15)
@@ -19,6 +341,38 @@ function Main()
     if string.find(arg[1], "^[/-]%?") or string.find(arg[1], "HELP") then
       return HelpText()
     end
+  end
+
+  c.set("\n")
+  FP1 = {}
+  if f.pne(FP1, arg[1]) ~= 1 then
+    c.att(4)
+    c.set("The source file does not exist!\n")
+    return
+  end
+  FP2 = {}
+  if f.pne(FP2, arg[2]) ~= 1 then
+    c.att(4)
+    c.set("The second file does not exist!\n")
+    return
+  end
+  local size1 = f.chk(arg[1])
+  if size1 == 0 then
+    c.att(4)
+    c.set("The source file is empty!\n")
+    return
+  end
+  local size2 = f.chk(arg[2])
+  if size2 == 0 then
+    c.att(4)
+    c.set("The second file is empty!\n")
+    return
+  end
+
+  if arg[3] == nil then
+    CompareFiles(size1, size2)
+  elseif string.find(arg[3], "^[-/][Pp]") then
+    PatchFile()
   end
 end
 
