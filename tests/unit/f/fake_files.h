@@ -39,7 +39,10 @@ class FakeFiles final : public Files {
     return kInvalidSetFilePointer;
   }
   uint32_t get_file_size(FileHandle, uint32_t*) override { return kInvalidFileSize; }
-  bool read_file(FileHandle, void*, uint32_t, uint32_t& done) override { return (done = 0); }
+  bool read_file(FileHandle, void*, uint32_t, uint32_t& done) override {
+    done = 0;
+    return false;
+  }
   bool write_file(FileHandle file, const void* bytes, uint32_t count, uint32_t& done) override {
     if (file != 100) return false;
     written.append(static_cast<const char*>(bytes), count);

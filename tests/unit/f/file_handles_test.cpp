@@ -114,7 +114,9 @@ TEST_F(FileHandles, WritesOverwriteOrExtendAndCloseCutsAtThePosition) {
       {", 1", "r = f.set(h, 12.5)", "4", "012345678912.5"},
       {", 1", "f.pos(h, 5) r = f.set(h, '')", "0", "0123"},
       {", -1", "f.pos(h, 1) r = f.set(h, 'a\\0\\255') f.pos(h, -1)", "3",
-       std::string("a\0\xff" "3456789", 10)},
+       std::string("a\0\xff"
+                   "3456789",
+                   10)},
       {", 2.5", "f.pos(h, -2) r = f.set(h, 'Z')", "1", "012345678Z"},
       {", '1'", "f.pos(h, -1) r = f.set(h, 'Z')", "1", "0123456789Z"},
       // Without write access nothing is written and the close cuts nothing.
