@@ -6,9 +6,15 @@ local CREDIT = ", by the Kelvador team, 2026."
 
 -- Files are compared and patched in blocks of this many bytes; memory use
 -- stays bounded by it and by the longest run of differing bytes.
-local BLOCK = 262144
+local BLOCK = 32768
 
 local sub, byte, find, format, gsub = string.sub, string.byte, string.find, string.format, string.gsub
+
+-- The hexadecimal text of every single byte, for the many one-byte runs.
+local HEX = {}
+for value = 0, 255 do
+  HEX[string.char(value)] = format("%02X", value)
+end
 
 -- Output lines are gathered and written a batch at a time.
 local Batch, BatchCount = {}, 0
@@ -55,10 +61,16 @@ local function CompareFiles(size1, size2)
     if carried1 then
       bytes1, bytes2 = a.str(carried1) .. bytes1, a.str(carried2) .. bytes2
     end
-    local hex1, hex2 = a.hex(bytes1), a.hex(bytes2)
-    local separator = " "
-    if #hex1 > 64 then separator = "\n          " end
-    Emit(format("%08X: ", runStart) .. hex1 .. separator .. hex2 .. "\n")
+    local line
+    if #bytes1 == 1 then
+      line = format("%08X: %s %s\n", runStart, HEX[bytes1], HEX[bytes2])
+    else
+      local hex1 = a.hex(bytes1)
+      local separator = " "
+      if #hex1 > 64 then separator = "\n          " end
+      line = format("%08X: %s%s%s\n", runStart, hex1, separator, a.hex(bytes2))
+    end
+    Emit(line)
     runStart, carried1, carried2 = nil, nil, nil
   end
 
@@ -109,10 +121,9 @@ local function CompareFiles(size1, size2)
           if p > n then break end
           CloseRun(b1, b2, p)
           p = p + 1
-          local equalFrom = p - 1
           local q = FirstDifference(b1, b2, p, n)
           if not q then break end
-          stride = q - equalFrom
+          stride = q - p
           runStart, runFrom, p = base + q - 1, q, q + 1
         else
           local q = FirstDifference(b1, b2, p, n)
@@ -149,34 +160,54 @@ local function CompareFiles(size1, size2)
   end
 end
 
+-- An edit: eight hexadecimal offset digits, a colon, whitespace, the old
+-- data, whitespace, the new data.
+local EDIT = "(%x%x%x%x%x%x%x%x):%s+(%x+)%s+(%x+)%s-"
+
 -- Reads the patch file into its edits: offsets, lengths, old and new bytes,
 -- each keyed 1 to n. Nil after reporting a patch that cannot be used.
 local function ReadPatch()
   local size = f.chk(arg[1])
-  local text = f.load(arg[2])
-  text = gsub(text, "\r", " ")
-  text = gsub(text, "\n", " ")
-  text = gsub(text, "\"(.-)\"", function(quoted)
-    return a.hex(gsub(quoted, "''", "\0"))
-  end)
-  text = gsub(text, "(%x%x%x%x%x%x%x%x):%s+(%x+)%s+(%x+)%s-", "%1,%2,%3\n")
-  text = gsub(text, " ", "")
-  local lines = a.tab(text, "\n")
+  local text = gsub(f.load(arg[2]), "\r", " ")
+  -- Line breaks count as spaces; quoted text becomes the hexadecimal form
+  -- of its bytes, a pair of single quotes standing for a zero byte.
+  if find(text, "\"", 1, true) then
+    text = gsub(text, "\n", " ")
+    text = gsub(text, "\"(.-)\"", function(quoted)
+      return a.hex(gsub(quoted, "''", "\0"))
+    end)
+  end
 
-  local offsets, lengths, old, new = {}, {}, {}, {}
-  local i = 1
-  while lines[i] ~= nil and lines[i] ~= "" do
-    -- Each line ends with the edit marked above; whatever stands before its
-    -- eight offset digits is comment text.
-    local _, _, offsetText, oldText, newText =
-      find(lines[i], "(%x%x%x%x%x%x%x%x),(%x+),(%x+)$")
-    local count
-    offsets[i] = offsetText and a.int(offsetText, 16)
-    if oldText then
-      old[i], lengths[i] = a.raw(oldText)
-      new[i], count = a.raw(newText)
+  local offsets, lengths, old, new, counts = {}, {}, {}, {}, {}
+  local n = 0
+  local function Record(offsetText, oldText, newText)
+    n = n + 1
+    if offsetText then
+      offsets[n] = a.int(offsetText, 16)
+      old[n], lengths[n] = a.raw(oldText)
+      new[n], counts[n] = a.raw(newText)
     end
-    if lengths[i] ~= count then
+  end
+
+  if not find(text, "\0", 1, true) then
+    -- Every edit found is one edit; everything around the edits is comment text.
+    gsub(text, EDIT, Record)
+  else
+    -- A zero byte ends a line piece, and with it whatever edit followed on
+    -- that line: the text is cut into lines, each ending with its edit.
+    text = gsub(gsub(gsub(text, "\n", " "), EDIT, "%1,%2,%3\n"), " ", "")
+    local lines = a.tab(text, "\n")
+    local i = 1
+    while lines[i] ~= nil and lines[i] ~= "" do
+      local _, _, offsetText, oldText, newText =
+        find(lines[i], "(%x%x%x%x%x%x%x%x),(%x+),(%x+)$")
+      Record(offsetText, oldText, newText)
+      i = i + 1
+    end
+  end
+
+  for i = 1, n do
+    if lengths[i] ~= counts[i] then
       c.att(4)
       c.set("Patch edit data length does not match!\n")
       return nil
@@ -186,7 +217,6 @@ local function ReadPatch()
       c.set("Patch edit data goes past end of file!\n")
       return nil
     end
-    i = i + 1
   end
   if offsets[1] == nil then
     c.att(4)
