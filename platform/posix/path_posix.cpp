@@ -45,7 +45,7 @@ std::optional<std::string> linux_path(const WindowsPath& path, LastComponent las
     }
     result = join(result, *stored);
   }
-  if (result.empty()) result = ".";
+  if (result.empty()) result.push_back('.');  // the current folder itself
   if (path.trailing_separator && !path.components.empty()) result += '/';
   return result;
 }

@@ -94,7 +94,9 @@ TEST_F(WholeFile, SaveCreatesOrReplacesTheWholeFile) {
   for (const auto& c : cases) {
     folder.write("five.bin", "hello");
     EXPECT_EQ(run(std::string("return ") + c.call), c.result) << c.call;
-    if (*c.name != 0) EXPECT_EQ(folder.read(c.name), c.bytes) << c.call;
+    if (*c.name != 0) {
+      EXPECT_EQ(folder.read(c.name), c.bytes) << c.call;
+    }
   }
   EXPECT_FALSE(folder.exists("FIVE.BIN"));
   EXPECT_FALSE(folder.exists("no"));
