@@ -8,7 +8,7 @@ PACKAGES   := g++ cmake make liblua5.4-dev libgtest-dev tmux xxd
 
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 
-.PHONY: all deps build build-asan demo test test-asan clean
+.PHONY: all deps build build-asan demo test bench clean
 
 all: build
 
@@ -39,6 +39,12 @@ demo: build
 test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -L 'unit|e2e'
+
+# Speed and memory against cmp -l and xxd -r on 256 MiB files (not a test).
+bench: build
+	@for tool in python3 bc /usr/bin/time; do command -v $$tool >/dev/null || \
+	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q python3 bc time; done
+	bash bench/run.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
