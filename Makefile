@@ -4,7 +4,7 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
-PACKAGES   := g++ cmake make liblua5.4-dev libgtest-dev tmux xxd
+PACKAGES   := g++ cmake make liblua5.4-dev libgtest-dev tmux xxd python3
 
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 
