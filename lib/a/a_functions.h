@@ -6,6 +6,8 @@
 namespace kv {
 
 int a_key(lua_State* L);
+int a_dly(lua_State* L);
+int a_msg(lua_State* L);
 int a_utc(lua_State* L);
 int a_clk(lua_State* L);
 int a_lyr(lua_State* L);

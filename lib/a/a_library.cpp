@@ -7,9 +7,9 @@ namespace kv {
 namespace {
 
 const NativeFunction kUtilityFunctions[] = {
-    {"key", a_key}, {"utc", a_utc}, {"clk", a_clk},     {"lyr", a_lyr}, {"tab", a_tab},
-    {"str", a_str}, {"raw", a_raw}, {"hex", a_hex},     {"div", a_div}, {"bit", a_bit},
-    {"int", a_int}, {"num", a_num}, {nullptr, nullptr},
+    {"key", a_key}, {"dly", a_dly}, {"msg", a_msg}, {"utc", a_utc}, {"clk", a_clk},
+    {"lyr", a_lyr}, {"tab", a_tab}, {"str", a_str}, {"raw", a_raw}, {"hex", a_hex},
+    {"div", a_div}, {"bit", a_bit}, {"int", a_int}, {"num", a_num}, {nullptr, nullptr},
 };
 
 }  // namespace

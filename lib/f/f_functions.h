@@ -15,5 +15,6 @@ int f_acc(lua_State* L);
 int f_pos(lua_State* L);
 int f_get(lua_State* L);
 int f_set(lua_State* L);
+int f_dlg(lua_State* L);
 
 }  // namespace kv

@@ -9,7 +9,7 @@ namespace {
 const NativeFunction kFileFunctions[] = {
     {"chk", f_chk},   {"pne", f_pne},   {"ren", f_ren},     {"del", f_del},
     {"load", f_load}, {"save", f_save}, {"acc", f_acc},     {"pos", f_pos},
-    {"get", f_get},   {"set", f_set},   {nullptr, nullptr},
+    {"get", f_get},   {"set", f_set},   {"dlg", f_dlg},     {nullptr, nullptr},
 };
 
 }  // namespace

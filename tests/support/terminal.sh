@@ -23,7 +23,7 @@ start() {
   tm kill-server 2>/dev/null
   rm -f "$WORK/status"
   tm -f /dev/null new-session -d -x "$1" -y "$2" -s test \
-    "env LANG=C.UTF-8 $3; echo \$? > $WORK/status; sleep 600"
+    "export LANG=C.UTF-8; $3; echo \$? > $WORK/status; sleep 600"
   # Nothing may be typed before the program's first key wait is reached.
   sleep 0.3
 }
