@@ -14,7 +14,7 @@ TEST(InteractiveArguments, AreCheckedInOrder) {
   } cases[] = {
       {"return a.dly()", "error: bad argument #1 to `dly' (number expected, got no value)"},
       {"return a.dly('x')", "error: bad argument #1 to `dly' (number expected, got string)"},
-      {"return a.dly(0), a.dly(-5), a.dly(2.9), a.dly('1')", ""},
+      {"return a.dly(0), a.dly(-5), a.dly(2.9), a.dly('1')", "nil, nil, nil"},
       {"return a.msg()", "error: bad argument #1 to `msg' (string expected, got no value)"},
       {"return a.msg({})", "error: bad argument #1 to `msg' (string expected, got table)"},
       {"return a.msg('x', {})", "error: bad argument #2 to `msg' (string expected, got table)"},
