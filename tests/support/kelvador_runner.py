@@ -1,0 +1,45 @@
+"""Runs the built tool on files in a temporary folder, for the Python end-to-end tests."""
+import os
+import subprocess
+import tempfile
+
+TOOL = os.environ["KELVADOR"]
+
+
+def windows_name(path):
+    """The tool's name for a Linux path: drive C: is the root."""
+    return "C:" + path.replace("/", "\\")
+
+
+def run(*words):
+    """Runs the tool with redirected output; (status, output bytes)."""
+    result = subprocess.run([TOOL, *words], stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+    assert result.stderr == b"", result.stderr
+    return result.returncode, result.stdout
+
+
+class Folder:
+    def __init__(self):
+        self._folder = tempfile.TemporaryDirectory()
+        self.path = self._folder.name
+
+    def file(self, name, data=None):
+        path = os.path.join(self.path, name)
+        if data is not None:
+            with open(path, "wb") as out:
+                out.write(data)
+        return path
+
+    def read(self, name):
+        with open(os.path.join(self.path, name), "rb") as source:
+            return source.read()
+
+    def cleanup(self):
+        self._folder.cleanup()
+
+
+PATCHED = b"\n  The file is patched. The same patch can be reversed by using the /R switch.\n"
+REVERSED = b"\n  The file was restored by patch reversal. (Invalid if the patch was forced!)\n"
+FORCED = b"\n  The file was patched by force. WARNING: A forced patch cannot be reversed!)\n"
+REFUSED = b"\n  This patch may be valid. It can be forced with /F, but can not be reversed.\n"
