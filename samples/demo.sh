@@ -1,11 +1,38 @@
 #!/usr/bin/env bash
-# Runs Kelvador on the bundled sample files.
+# The Kelvador workflow on the bundled sample files: list the differences as
+# a patch, apply it, see a second apply refused, reverse it, and compare.
 set -u
-build=${1:-build}
+build=$(cd "${1:-build}" && pwd)
 tool="$build/kelvador"
+samples=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$samples/before.bin" "$samples/after.bin" "$work/"
+win() { printf 'C:%s' "$work/$1" | tr / '\\'; }   # drive C: is the root
 
-echo "== kelvador (no words: the usage text)"
+step() { printf '\n\033[1m== %s\033[0m\n' "$*"; }
+
+step "kelvador (no words: the usage text)"
 "$tool"
-echo
-echo "== kelvador /? (the help; paged on a terminal of 25 or 50 rows)"
+
+step "kelvador $(win before.bin) $(win after.bin) > $(win fix.txt)"
+"$tool" "$(win before.bin)" "$(win after.bin)" >"$work/fix.txt"
+cat "$work/fix.txt"
+
+step "kelvador $(win before.bin) $(win fix.txt) /P"
+"$tool" "$(win before.bin)" "$(win fix.txt)" /P
+
+step "the same patch again: refused, nothing written"
+"$tool" "$(win before.bin)" "$(win fix.txt)" /P
+
+step "cmp before.bin after.bin (now equal)"
+cmp "$work/before.bin" "$work/after.bin" && echo "the files are equal"
+
+step "kelvador $(win before.bin) $(win fix.txt) /P /R (reverse it)"
+"$tool" "$(win before.bin)" "$(win fix.txt)" /P /R
+
+step "cmp against the original sample (equal again)"
+cmp "$work/before.bin" "$samples/before.bin" && echo "the file is back as it was"
+
+step "kelvador /? (the help; paged on a terminal of 25 or 50 rows)"
 "$tool" /?
