@@ -3,21 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include "platform/key_codes.h"
 
 namespace kv {
 namespace {
 
-constexpr int kEnter = 13;
-constexpr int kEsc = 27;
-constexpr int kCtrlC = 3;
-constexpr int kBackspace = 8;
-constexpr int kTab = 9;
-constexpr int kUp = 224 * 256 + 72;
-constexpr int kDown = 224 * 256 + 80;
-constexpr int kPageUp = 224 * 256 + 73;
-constexpr int kPageDown = 224 * 256 + 81;
-constexpr int kHome = 224 * 256 + 71;
-constexpr int kEnd = 224 * 256 + 79;
+using namespace keys;
+
 constexpr size_t kPageRows = 10;
 
 bool matches(const char* name, const char* pattern) {

@@ -2,17 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include "platform/key_codes.h"
 
 #include "platform/message_box.h"
 
 namespace kv {
 namespace {
 
-constexpr int kEnter = 13;
-constexpr int kEsc = 27;
-constexpr int kTab = 9;
-constexpr int kLeft = 224 * 256 + 75;
-constexpr int kRight = 224 * 256 + 77;
+using namespace keys;
+
 
 constexpr MessageBoxModel::Button kOk{"OK", kIdOk, 0};
 constexpr MessageBoxModel::Button kCancel{"Cancel", kIdCancel, 0};

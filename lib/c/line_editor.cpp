@@ -7,16 +7,11 @@
 #include "lib/c/console_state.h"
 #include "lib/c/text_output.h"
 #include "lib/keyboard.h"
+#include "platform/key_codes.h"
 
 namespace kv {
-namespace {
 
-constexpr int kEnter = 13;
-constexpr int kEsc = 27;
-constexpr int kCtrlC = 3;
-constexpr int kBackspace = 8;
-
-}  // namespace
+using namespace keys;
 
 void write_spaces(int count) {
   ConsoleState& state = console_state();

@@ -33,16 +33,6 @@ void write_all(const char* bytes, size_t length) {
   }
 }
 
-bool locale_is_utf8() {
-  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value != nullptr && *value != 0)
-      return std::strstr(value, "UTF-8") != nullptr || std::strstr(value, "utf8") != nullptr ||
-             std::strstr(value, "utf-8") != nullptr || std::strstr(value, "UTF8") != nullptr;
-  }
-  return false;
-}
-
 std::unique_ptr<TerminalConsole> open_terminal() {
   winsize size{};
   int width = 80;
@@ -57,7 +47,7 @@ std::unique_ptr<TerminalConsole> open_terminal() {
     column = 0;
     row = height - 1;
   }
-  return std::make_unique<TerminalConsole>(width, height, column, row, locale_is_utf8(),
+  return std::make_unique<TerminalConsole>(width, height, column, row, terminal::locale_is_utf8(),
                                            write_all);
 }
 

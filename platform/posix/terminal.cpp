@@ -54,6 +54,16 @@ int tty() {
 
 }  // namespace
 
+bool locale_is_utf8() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != 0)
+      return std::strstr(value, "UTF-8") != nullptr || std::strstr(value, "utf8") != nullptr ||
+             std::strstr(value, "utf-8") != nullptr || std::strstr(value, "UTF8") != nullptr;
+  }
+  return false;
+}
+
 bool available() { return tty() >= 0; }
 
 void enter_raw_mode() {

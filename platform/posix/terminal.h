@@ -6,6 +6,9 @@
 
 namespace kv::terminal {
 
+// Whether the locale says the terminal shows UTF-8.
+bool locale_is_utf8();
+
 // Whether the controlling terminal can be read.
 bool available();
 

@@ -15,16 +15,6 @@ namespace {
 constexpr char kEnterAlternateScreen[] = "\x1b[?1049h\x1b[H\x1b[0m\x1b[2J";
 constexpr char kLeaveAlternateScreen[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
 
-bool terminal_is_utf8() {
-  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value != nullptr && *value != 0)
-      return std::strstr(value, "UTF-8") || std::strstr(value, "utf8") ||
-             std::strstr(value, "utf-8") || std::strstr(value, "UTF8");
-  }
-  return false;
-}
-
 }  // namespace
 
 TerminalOverlay::~TerminalOverlay() { close(); }
@@ -33,7 +23,7 @@ bool TerminalOverlay::open() {
   if (!terminal::available() || !terminal::window_size(columns_, rows_)) return false;
   TerminalConsole* console = standard_terminal_console();
   if (console != nullptr) console->flush();
-  utf8_ = terminal_is_utf8();
+  utf8_ = terminal::locale_is_utf8();
   if (!terminal::write(kEnterAlternateScreen, sizeof kEnterAlternateScreen - 1)) return false;
   open_ = true;
   // The backdrop: what the console model shows.

@@ -1,18 +1,7 @@
 # Helpers for end-to-end tests: run a program, compare its output byte for
 # byte and its exit status. Source this file; call `finish` at the end.
 
-set -u
-: "${KELVADOR:?path of the kelvador binary}"
-: "${KELVADOR_LUA:?path of the kelvador-lua binary}"
-
-failures=0
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 # run PROGRAM ARGS...: sets $status, and the files $WORK/out and $WORK/err.
 run() {
@@ -41,10 +30,3 @@ expect_empty_stderr() {
   [ ! -s "$WORK/err" ] || fail "$1: unexpected standard error: $(cat "$WORK/err")"
 }
 
-finish() {
-  if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed" >&2
-    exit 1
-  fi
-  echo "all checks passed"
-}

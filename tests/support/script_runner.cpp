@@ -1,5 +1,7 @@
 #include "support/script_runner.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 
 #include "host/runner.h"
@@ -75,6 +77,11 @@ std::string run_script(const std::string& code, const std::vector<std::string>& 
   }
   lua_close(L);
   return result;
+}
+
+void expect_script_results(std::initializer_list<ScriptCase> cases, const char* prefix) {
+  for (const ScriptCase& c : cases)
+    EXPECT_EQ(run_script(std::string(prefix) + c.code), c.expected) << c.code;
 }
 
 ScriptDevices::ScriptDevices(Console& console, Keyboard& keyboard) {

@@ -2,6 +2,7 @@
 // native functions.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,15 @@ namespace kv::testing {
 // \n, \t, \\, \" and \xHH for other bytes outside printable ASCII), table,
 // function. A raised error renders as "error: <message>".
 std::string run_script(const std::string& code, const std::vector<std::string>& words = {"test"});
+
+// A script and the rendering of what it returns.
+struct ScriptCase {
+  const char* code;
+  const char* expected;
+};
+
+// Runs `prefix` followed by each case's code and expects its rendered results.
+void expect_script_results(std::initializer_list<ScriptCase> cases, const char* prefix = "");
 
 // A console and a keyboard for the `c` and `a` functions of the scripts that
 // run_script runs while it lives.

@@ -1,21 +1,13 @@
 # Helpers for terminal tests: run a program inside a detached tmux session of
 # a fixed size, type keys, and read the screen back. Source this file.
 
-set -u
-: "${KELVADOR:?path of the kelvador binary}"
-: "${KELVADOR_LUA:?path of the kelvador-lua binary}"
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
-failures=0
-WORK=$(mktemp -d)
 SOCKET="kelvador-test-$$"
-trap 'tmux -L "$SOCKET" kill-server 2>/dev/null; rm -rf "$WORK"' EXIT
+cleanups+=('tmux -L "$SOCKET" kill-server 2>/dev/null')
 
 tm() { tmux -L "$SOCKET" "$@"; }
 
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 # start COLUMNS ROWS COMMAND: runs the shell command in a fresh terminal; its
 # exit status lands in $WORK/status, and the pane stays open for reading.
@@ -68,10 +60,3 @@ expect_row() {
   [ "$got" = "$3" ] || fail "$1: row $2 is '$got', expected '$3'"
 }
 
-finish() {
-  if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed" >&2
-    exit 1
-  fi
-  echo "all checks passed"
-}

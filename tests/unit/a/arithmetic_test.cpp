@@ -10,14 +10,8 @@ namespace {
 
 using testing::run_script;
 
-struct Case {
-  const char* code;
-  const char* expected;
-};
-
-void expect_results(std::initializer_list<Case> cases) {
-  for (const Case& c : cases)
-    EXPECT_EQ(run_script(std::string("return ") + c.code), c.expected) << c.code;
+void expect_results(std::initializer_list<testing::ScriptCase> cases) {
+  testing::expect_script_results(cases, "return ");
 }
 
 TEST(ADiv, TruncatesTheQuotientAndModeOneSignsTheRemainderLikeTheDivisor) {

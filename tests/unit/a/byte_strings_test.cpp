@@ -12,13 +12,8 @@ namespace {
 
 using testing::run_script;
 
-struct Case {
-  const char* code;
-  const char* expected;
-};
-
-void expect_results(std::initializer_list<Case> cases) {
-  for (const Case& c : cases) EXPECT_EQ(run_script(c.code), c.expected) << c.code;
+void expect_results(std::initializer_list<testing::ScriptCase> cases) {
+  testing::expect_script_results(cases);
 }
 
 TEST(AHex, WritesTwoUpperCaseDigitsPerByte) {

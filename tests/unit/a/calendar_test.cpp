@@ -15,10 +15,7 @@ namespace {
 
 using testing::run_script;
 
-struct Case {
-  const char* code;
-  const char* expected;
-};
+using Case = testing::ScriptCase;
 
 std::string decompose(const std::string& seconds) {
   return run_script("local t = {[0] = " + seconds +

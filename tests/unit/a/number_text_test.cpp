@@ -12,10 +12,7 @@ namespace {
 
 using testing::run_script;
 
-struct Case {
-  const char* code;
-  const char* expected;
-};
+using Case = testing::ScriptCase;
 
 TEST(AInt, ReadsValueStatusAndSign) {
   const Case cases[] = {
