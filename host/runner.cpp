@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "host/openers.h"
 
@@ -11,6 +12,12 @@ namespace {
 // Scripts may call the error report; it says nothing, so no engine error ever
 // produces text of its own.
 int silent_error_report(lua_State*) { return 0; }
+
+std::string error_message;
+
+void report_error_at_exit() {
+  if (!error_message.empty()) std::fprintf(stderr, "kelvador-lua: %s\n", error_message.c_str());
+}
 
 void set_arguments(lua_State* L, int count, const char* const* words) {
   lua_createtable(L, count, 0);
@@ -34,16 +41,16 @@ lua_State* new_tool_state(int count, const char* const* words) {
 }
 
 int run_chunk(int count, const char* const* words, const Chunk& chunk, ErrorReport report) {
+  // Registered before the console opens, so that it runs after the console
+  // has written its last output: the message then follows that output.
+  if (report == ErrorReport::kStandardError) std::atexit(report_error_at_exit);
   lua_State* L = new_tool_state(count, words);
   if (L == nullptr) std::exit(1);
   int status = luaL_loadbufferx(L, chunk.bytes, chunk.size, chunk.name, chunk.mode);
   if (status == LUA_OK) status = lua_pcall(L, 0, 0, 0);
   if (status != LUA_OK) {
-    if (report == ErrorReport::kStandardError) {
-      const char* message = lua_tostring(L, -1);
-      std::fprintf(stderr, "kelvador-lua: %s\n",
-                   message != nullptr ? message : "(error object is not a string)");
-    }
+    const char* message = lua_tostring(L, -1);
+    error_message = message != nullptr ? message : "(error object is not a string)";
     std::exit(1);
   }
   lua_close(L);
