@@ -3,12 +3,16 @@
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+WIN_BUILD  ?= build-win
 JOBS       ?= $(shell nproc)
 PACKAGES   := g++ cmake make liblua5.4-dev libgtest-dev tmux xxd python3
+# The Windows build and its tests: the cross compiler, dpkg-source for Debian's
+# Lua source package, and Wine.
+WIN_PACKAGES := g++-mingw-w64-x86-64 dpkg-dev wine64
 
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 
-.PHONY: all deps build build-asan demo test bench clean
+.PHONY: all deps build build-asan demo test bench clean deps-windows windows test-windows
 
 all: build
 
@@ -35,10 +39,39 @@ demo: build
 	@bash samples/demo.sh $(BUILD)
 
 # Every test of the normal build, then the unit and end-to-end tests again
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
-test: build build-asan
+# under AddressSanitizer and UndefinedBehaviorSanitizer, and the Windows build's
+# tests under Wine.
+test: build build-asan windows
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -L 'unit|e2e'
+	cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+deps-windows: deps
+	@missing=""; \
+	for package in $(WIN_PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$package 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$package"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  $(SUDO) apt-get update -q && \
+	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q --no-install-recommends $$missing; \
+	fi
+
+# Both programs for 64-bit Windows, linked statically, with the engine built
+# from Debian's Lua source package. The script is embedded by a kelvador-embed
+# built for this machine with the same Lua release, in $(WIN_BUILD)/native.
+windows: deps-windows
+	bash cmake/fetch-lua-source.sh $(WIN_BUILD)/lua-source
+	cmake -S . -B $(WIN_BUILD)/native -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+	cmake --build $(WIN_BUILD)/native -j $(JOBS) --target kelvador-embed kelvador kelvador-lua
+	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DKELVADOR_LUA_SOURCE=$(abspath $(WIN_BUILD))/lua-source \
+	  -DKELVADOR_EMBED=$(abspath $(WIN_BUILD))/native/kelvador-embed
+	cmake --build $(WIN_BUILD) -j $(JOBS)
+
+# The Windows build's tests alone, under Wine.
+test-windows: windows
+	cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Speed and memory against cmp -l and xxd -r on 256 MiB files (not a test).
 bench: build
@@ -47,4 +80,4 @@ bench: build
 	bash bench/run.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN_BUILD)

@@ -1,0 +1,158 @@
+// Standard output on Windows: the console calls themselves on the standard
+// output handle. When the handle is no console (a file, a pipe, a device),
+// every console call fails by itself and only WriteFile reaches the output;
+// those bytes are then kept and written in blocks, as one WriteFile per run
+// would make a long listing crawl.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "platform/console.h"
+
+// The C runtime splits the command line without expanding wildcards.
+extern "C" {
+int _dowildcard = 0;
+}
+
+namespace kv {
+namespace {
+
+// The library keeps positions in 8 bits. A screen buffer larger than 256
+// cells on a side (a modern console keeps thousands of rows) is served
+// through its window instead: positions are taken from the window's corner.
+constexpr int kLargestSide = 256;
+
+class Win32Console final : public Console {
+ public:
+  Win32Console() : output_(GetStdHandle(STD_OUTPUT_HANDLE)) {
+    DWORD mode = 0;
+    buffered_ = GetConsoleMode(output_, &mode) == 0;
+  }
+
+  bool is_disk_file() override { return GetFileType(output_) == FILE_TYPE_DISK; }
+
+  bool read_screen_buffer_info(ScreenBufferInfo& info) override {
+    CONSOLE_SCREEN_BUFFER_INFO raw;
+    if (!GetConsoleScreenBufferInfo(output_, &raw)) return false;
+    const Side across = side(raw.dwSize.X, raw.srWindow.Left, raw.srWindow.Right);
+    const Side down = side(raw.dwSize.Y, raw.srWindow.Top, raw.srWindow.Bottom);
+    origin_ = {static_cast<SHORT>(across.origin), static_cast<SHORT>(down.origin)};
+    info.width = static_cast<int16_t>(across.length);
+    info.height = static_cast<int16_t>(down.length);
+    info.cursor_column = static_cast<int16_t>(
+        std::clamp(raw.dwCursorPosition.X - across.origin, 0, across.length - 1));
+    info.cursor_row = static_cast<int16_t>(
+        std::clamp(raw.dwCursorPosition.Y - down.origin, 0, down.length - 1));
+    info.attributes = raw.wAttributes;
+    return true;
+  }
+
+  bool set_text_attribute(Attribute attribute) override {
+    return SetConsoleTextAttribute(output_, attribute) != 0;
+  }
+
+  bool paint_cell(Attribute attribute, int column, int row) override {
+    DWORD painted = 0;
+    return WriteConsoleOutputAttribute(output_, &attribute, 1, at(column, row), &painted) != 0;
+  }
+
+  bool write_console(const char* bytes, size_t length) override {
+    DWORD written = 0;
+    return WriteConsoleA(output_, bytes, static_cast<DWORD>(length), &written, nullptr) != 0;
+  }
+
+  bool write_file(const char* bytes, size_t length) override {
+    if (!buffered_) return write_through(bytes, length);
+    pending_.append(bytes, length);
+    if (pending_.size() >= kBlockSize) flush();
+    return true;
+  }
+
+  bool set_cursor_position(int column, int row) override {
+    return SetConsoleCursorPosition(output_, at(column, row)) != 0;
+  }
+
+  bool scroll_up(int last_column, int last_row, Attribute fill) override {
+    const COORD corner = at(0, 0);
+    const SMALL_RECT moved{corner.X, static_cast<SHORT>(corner.Y + 1),
+                           static_cast<SHORT>(corner.X + last_column),
+                           static_cast<SHORT>(corner.Y + last_row)};
+    CHAR_INFO blank;
+    blank.Char.AsciiChar = ' ';
+    blank.Attributes = fill;
+    return ScrollConsoleScreenBufferA(output_, &moved, nullptr, corner, &blank) != 0;
+  }
+
+  bool read_character(int column, int row, char& character) override {
+    DWORD read = 0;
+    return ReadConsoleOutputCharacterA(output_, &character, 1, at(column, row), &read) != 0 &&
+           read == 1;
+  }
+
+  bool set_cursor_info(int size_percent, bool visible) override {
+    const CONSOLE_CURSOR_INFO info{static_cast<DWORD>(size_percent), visible ? TRUE : FALSE};
+    return SetConsoleCursorInfo(output_, &info) != 0;
+  }
+
+  bool set_title(const char* title) override { return SetConsoleTitleA(title) != 0; }
+
+  void flush() override {
+    if (pending_.empty()) return;
+    write_through(pending_.data(), pending_.size());
+    pending_.clear();
+  }
+
+ private:
+  static constexpr size_t kBlockSize = 64 * 1024;
+
+  struct Side {
+    int origin;
+    int length;
+  };
+
+  // The whole buffer along one side when it fits the library, else the window.
+  static Side side(SHORT buffer, SHORT window_first, SHORT window_last) {
+    if (buffer <= kLargestSide) return {0, buffer};
+    return {window_first, std::min(window_last - window_first + 1, kLargestSide)};
+  }
+
+  COORD at(int column, int row) const {
+    return {static_cast<SHORT>(origin_.X + column), static_cast<SHORT>(origin_.Y + row)};
+  }
+
+  // WriteFile moves the bytes as they are: no carriage return is ever added.
+  bool write_through(const char* bytes, size_t length) {
+    while (length > 0) {
+      DWORD written = 0;
+      const DWORD piece = static_cast<DWORD>(std::min<size_t>(length, 1u << 30));
+      if (!WriteFile(output_, bytes, piece, &written, nullptr) || written == 0) return false;
+      bytes += written;
+      length -= written;
+    }
+    return true;
+  }
+
+  HANDLE output_;
+  bool buffered_ = false;
+  COORD origin_{0, 0};
+  std::string pending_;
+};
+
+Win32Console* the_console = nullptr;
+
+void flush_at_exit() { the_console->flush(); }
+
+}  // namespace
+
+Console& standard_console() {
+  if (the_console == nullptr) {
+    the_console = new Win32Console;
+    // Registered before the library's own exit hook, so it runs after it.
+    std::atexit(flush_at_exit);
+  }
+  return *the_console;
+}
+
+}  // namespace kv

@@ -1,0 +1,186 @@
+// Files on Windows: the system's own calls, with share mode 0 for exclusive
+// use. Handles given to scripts are numbers of a table of our own, not the
+// system's handle values: a number a script makes up could otherwise name the
+// console, the process itself or a file opened later in place of a closed one.
+#include <windows.h>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "platform/files.h"
+
+namespace kv {
+namespace {
+
+DWORD desired_access(FileAccess access) {
+  switch (access) {
+    case FileAccess::kRead:
+      return GENERIC_READ;
+    case FileAccess::kWrite:
+      return GENERIC_WRITE;
+    case FileAccess::kReadWrite:
+      break;
+  }
+  return GENERIC_READ | GENERIC_WRITE;
+}
+
+DWORD creation_disposition(Disposition disposition) {
+  switch (disposition) {
+    case Disposition::kOpenExisting:
+      return OPEN_EXISTING;
+    case Disposition::kCreateAlways:
+      return CREATE_ALWAYS;
+    case Disposition::kOpenAlways:
+      break;
+  }
+  return OPEN_ALWAYS;
+}
+
+DWORD move_method(MoveMethod method) {
+  switch (method) {
+    case MoveMethod::kBegin:
+      return FILE_BEGIN;
+    case MoveMethod::kCurrent:
+      return FILE_CURRENT;
+    case MoveMethod::kEnd:
+      break;
+  }
+  return FILE_END;
+}
+
+class Win32Files final : public Files {
+ public:
+  FileHandle create_file(const char* path, FileAccess access, Disposition disposition) override {
+    HANDLE file = CreateFileA(path, desired_access(access), 0, nullptr,
+                              creation_disposition(disposition), 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return kInvalidHandle;
+    // Device names (CON, NUL, COM1, \\.\pipe\...) open too: only files on a
+    // disk are files here.
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+      CloseHandle(file);
+      return kInvalidHandle;
+    }
+    return add_handle(file);
+  }
+
+  uint32_t set_file_pointer(FileHandle file, int32_t distance, MoveMethod method) override {
+    const HANDLE handle = system_handle(file);
+    if (handle == INVALID_HANDLE_VALUE) return kInvalidSetFilePointer;
+    return SetFilePointer(handle, distance, nullptr, move_method(method));
+  }
+
+  uint32_t get_file_size(FileHandle file, uint32_t* high) override {
+    const HANDLE handle = system_handle(file);
+    if (handle == INVALID_HANDLE_VALUE) return kInvalidFileSize;
+    DWORD high_part = 0;
+    const DWORD low = GetFileSize(handle, high != nullptr ? &high_part : nullptr);
+    if (high != nullptr) *high = high_part;
+    return low;
+  }
+
+  bool read_file(FileHandle file, void* buffer, uint32_t count, uint32_t& done) override {
+    done = 0;
+    const HANDLE handle = system_handle(file);
+    DWORD read = 0;
+    if (handle == INVALID_HANDLE_VALUE || !ReadFile(handle, buffer, count, &read, nullptr))
+      return false;
+    done = read;
+    return true;
+  }
+
+  bool write_file(FileHandle file, const void* bytes, uint32_t count, uint32_t& done) override {
+    done = 0;
+    const HANDLE handle = system_handle(file);
+    DWORD written = 0;
+    if (handle == INVALID_HANDLE_VALUE || !WriteFile(handle, bytes, count, &written, nullptr))
+      return false;
+    done = written;
+    return true;
+  }
+
+  bool set_end_of_file(FileHandle file) override {
+    const HANDLE handle = system_handle(file);
+    return handle != INVALID_HANDLE_VALUE && SetEndOfFile(handle) != 0;
+  }
+
+  bool flush_file_buffers(FileHandle file) override {
+    const HANDLE handle = system_handle(file);
+    return handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle) != 0;
+  }
+
+  bool close_handle(FileHandle file) override {
+    const auto found = handles_.find(file);
+    if (found == handles_.end()) return false;
+    const HANDLE handle = found->second;
+    handles_.erase(found);
+    return CloseHandle(handle) != 0;
+  }
+
+  uint32_t get_file_attributes(const char* path) override { return GetFileAttributesA(path); }
+
+  bool find_first_file(const char* pattern, FindData& entry) override {
+    WIN32_FIND_DATAA found;
+    const HANDLE search = FindFirstFileA(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    FindClose(search);
+    entry = FindData{};
+    entry.attributes = found.dwFileAttributes;
+    static_assert(sizeof entry.name == sizeof found.cFileName);
+    static_assert(sizeof entry.alternate_name == sizeof found.cAlternateFileName);
+    std::memcpy(entry.name, found.cFileName, sizeof entry.name);
+    std::memcpy(entry.alternate_name, found.cAlternateFileName, sizeof entry.alternate_name);
+    entry.name[sizeof entry.name - 1] = 0;
+    entry.alternate_name[sizeof entry.alternate_name - 1] = 0;
+    return true;
+  }
+
+  // The 64-bit form of _stat, so that a file of 2 GiB or more shows its true
+  // size and is refused, rather than failing or wrapping.
+  bool stat(const char* path, int64_t& size) override {
+    struct _stati64 status;
+    if (_stati64(path, &status) != 0) return false;
+    size = (status.st_mode & _S_IFDIR) != 0 ? 0 : status.st_size;
+    return true;
+  }
+
+  bool rename(const char* from, const char* to) override { return std::rename(from, to) == 0; }
+
+  bool remove(const char* path) override { return std::remove(path) == 0; }
+
+  int rand() override { return std::rand(); }
+
+ private:
+  HANDLE system_handle(FileHandle file) const {
+    const auto found = handles_.find(file);
+    return found == handles_.end() ? INVALID_HANDLE_VALUE : found->second;
+  }
+
+  // Numbers are not given out again after a close (until they wrap), so a
+  // handle kept by mistake after its close cannot reach another file.
+  FileHandle add_handle(HANDLE handle) {
+    while (handles_.count(next_handle_) != 0 || next_handle_ <= 0) {
+      next_handle_ = (next_handle_ <= 0 || next_handle_ > INT32_MAX - 4) ? 4 : next_handle_ + 4;
+    }
+    const FileHandle number = next_handle_;
+    handles_[number] = handle;
+    next_handle_ = number > INT32_MAX - 4 ? 4 : number + 4;
+    return number;
+  }
+
+  std::map<FileHandle, HANDLE> handles_;
+  FileHandle next_handle_ = 4;
+};
+
+}  // namespace
+
+Files& standard_files() {
+  static Win32Files files;
+  return files;
+}
+
+}  // namespace kv
