@@ -53,6 +53,10 @@ DWORD move_method(MoveMethod method) {
   return FILE_END;
 }
 
+bool is_dot_entry(const char* name) {
+  return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
+}
+
 class Win32Files final : public Files {
  public:
   FileHandle create_file(const char* path, FileAccess access, Disposition disposition) override {
@@ -123,11 +127,16 @@ class Win32Files final : public Files {
 
   uint32_t get_file_attributes(const char* path) override { return GetFileAttributesA(path); }
 
+  // A wildcard also matches the "." and ".." entries of a folder, which name
+  // the folder itself and its parent, never an entry in it: they are passed over.
   bool find_first_file(const char* pattern, FindData& entry) override {
     WIN32_FIND_DATAA found;
     const HANDLE search = FindFirstFileA(pattern, &found);
     if (search == INVALID_HANDLE_VALUE) return false;
+    bool matched = true;
+    while (matched && is_dot_entry(found.cFileName)) matched = FindNextFileA(search, &found) != 0;
     FindClose(search);
+    if (!matched) return false;
     entry = FindData{};
     entry.attributes = found.dwFileAttributes;
     static_assert(sizeof entry.name == sizeof found.cFileName);
