@@ -35,6 +35,30 @@ local function FlushOutput()
   end
 end
 
+-- The first position from p on where the blocks differ, known to lie within
+-- sixteen bytes: two native calls instead of two per byte.
+local function FirstOfSixteen(b1, b2, p)
+  local a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16 = byte(b1, p, p + 15)
+  local c1, c2, c3, c4, c5, c6, c7, c8, c9, c10, c11, c12, c13, c14, c15, c16 = byte(b2, p, p + 15)
+  if a1 ~= c1 then return p
+  elseif a2 ~= c2 then return p + 1
+  elseif a3 ~= c3 then return p + 2
+  elseif a4 ~= c4 then return p + 3
+  elseif a5 ~= c5 then return p + 4
+  elseif a6 ~= c6 then return p + 5
+  elseif a7 ~= c7 then return p + 6
+  elseif a8 ~= c8 then return p + 7
+  elseif a9 ~= c9 then return p + 8
+  elseif a10 ~= c10 then return p + 9
+  elseif a11 ~= c11 then return p + 10
+  elseif a12 ~= c12 then return p + 11
+  elseif a13 ~= c13 then return p + 12
+  elseif a14 ~= c14 then return p + 13
+  elseif a15 ~= c15 then return p + 14
+  elseif a16 ~= c16 then return p + 15
+  end
+end
+
 -- The comparison listing: one line per run of differing bytes over the
 -- common length, then a line on the difference in size.
 local function CompareFiles(size1, size2)
@@ -91,9 +115,7 @@ local function CompareFiles(size1, size2)
           local m = (p + q) // 2
           if sub(b1, p, m) == sub(b2, p, m) then p = m + 1 else q = m end
         end
-        for k = p, q do
-          if byte(b1, k) ~= byte(b2, k) then return k end
-        end
+        return FirstOfSixteen(b1, b2, p)
       end
       p = q + 1
       size = size * 2
