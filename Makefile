@@ -7,8 +7,9 @@ WIN_BUILD  ?= build-win
 JOBS       ?= $(shell nproc)
 PACKAGES   := g++ cmake make liblua5.4-dev libgtest-dev tmux xxd python3
 # The Windows build and its tests: the cross compiler, dpkg-source for Debian's
-# Lua source package, and Wine.
-WIN_PACKAGES := g++-mingw-w64-x86-64 dpkg-dev wine64
+# Lua source package, Wine, and a virtual X display driven by xdotool for the
+# message box and the file dialogs.
+WIN_PACKAGES := g++-mingw-w64-x86-64 dpkg-dev wine64 xvfb xdotool
 
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 

@@ -5,7 +5,9 @@
 : "${KELVADOR_WIN:?path of kelvador.exe}"
 export WINEPREFIX
 export WINEDEBUG=-all
-# Wine's window driver is not needed (and would want a display) unless a
-# test sets DISPLAY itself.
 WINE=${WINE:-/usr/lib/wine/wine64}
 WINESERVER=${WINESERVER:-/usr/lib/wine/wineserver}
+# The virtual X display that prefix.sh starts for the run.
+DISPLAY_FILE="$WINEPREFIX.display"
+XVFB_PID_FILE="$WINEPREFIX.xvfb.pid"
+if [ -s "$DISPLAY_FILE" ]; then export DISPLAY=":$(head -n 1 "$DISPLAY_FILE")"; fi
