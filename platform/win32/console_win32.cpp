@@ -46,7 +46,17 @@ class Win32Console final : public Console {
     info.cursor_row = static_cast<int16_t>(
         std::clamp(raw.dwCursorPosition.Y - down.origin, 0, down.length - 1));
     info.attributes = raw.wAttributes;
+    if (!first_read_done_) {
+      first_read_done_ = true;
+      first_attributes_ = raw.wAttributes;
+    }
     return true;
+  }
+
+  // The colour the console had before the program wrote anything.
+  bool first_attributes(Attribute& attributes) const {
+    attributes = first_attributes_;
+    return first_read_done_;
   }
 
   bool set_text_attribute(Attribute attribute) override {
@@ -136,6 +146,8 @@ class Win32Console final : public Console {
 
   HANDLE output_;
   bool buffered_ = false;
+  bool first_read_done_ = false;
+  Attribute first_attributes_ = 0;
   COORD origin_{0, 0};
   std::string pending_;
 };
@@ -144,6 +156,15 @@ Win32Console* the_console = nullptr;
 
 void flush_at_exit() { the_console->flush(); }
 
+// Ctrl+C or Ctrl+Break outside a key read, or a closed window, ends the
+// process without its exit hooks: the console gets its colour back here, and
+// the system's own handler then ends the process.
+BOOL WINAPI restore_colour_on_break(DWORD) {
+  Attribute attributes = 0;
+  if (the_console->first_attributes(attributes)) the_console->set_text_attribute(attributes);
+  return FALSE;
+}
+
 }  // namespace
 
 Console& standard_console() {
@@ -151,6 +172,7 @@ Console& standard_console() {
     the_console = new Win32Console;
     // Registered before the library's own exit hook, so it runs after it.
     std::atexit(flush_at_exit);
+    SetConsoleCtrlHandler(restore_colour_on_break, TRUE);
   }
   return *the_console;
 }

@@ -62,6 +62,12 @@ expect_row "usage" 5 \
   " Method: Kelvador File1.ext File2.ext [/P [/F|/R]]   Detailed help: Kelvador /?"
 screen | grep -q X && fail "usage: the console probe left its X"
 
+# A screen buffer wider than the library's 256 columns is served through its
+# window, at most 256 columns of it.
+start 300 30 "$WINE $KELVADOR_LUA_WIN -e 'c.pos(1, 3) c.set(format(\"%s %s %s %s\", c.pos()))'"
+wait_exit
+expect_row "300 columns" 2 "1 3 256 30"
+
 # Key codes as _getch gives them: arrows with their 224 prefix folded in.
 start 80 25 "$WINE $KELVADOR_LUA_WIN -e 'for i = 1, 7 do c.set(a.key() .. \" \") end'"
 sleep 1
