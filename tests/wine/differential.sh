@@ -25,8 +25,11 @@ reset_case() {
   (cd "$CASE" && lay_out)
 }
 
-# name, size and checksum of every file the case left
-snapshot() { (cd "$CASE" && find . -type f -print0 | sort -z | xargs -0r md5sum); }
+# The checksum of every file the case left; the size alone of a large one.
+snapshot() {
+  (cd "$CASE" && find . -type f -size -67108864c -print0 | sort -z | xargs -0r md5sum &&
+    find . -type f ! -size -67108864c -printf '%s %p\n' | sort)
+}
 
 # both NAME tool|lua WORDS...: the case run by both builds, each from a freshly
 # laid-out case folder as its current folder. Leaves the Windows build's

@@ -12,6 +12,8 @@ lay_out() {
   printf 'notes' >"Program Files/Notes.Backup.txt"
   printf 'dot' >.profile
   printf 'a' >archive.tar.gz
+  truncate -s 2147483647 under2g.bin  # sparse: no disk space taken
+  truncate -s 2G 2g.bin
 }
 
 lua() { both "$1" lua -e "$2" "${@:3}"; }
@@ -77,6 +79,8 @@ lua "f: made-up handles" 'c.set(format("%s %s %s %s %s %s %s|", f.set(1, "leak")
 lua "f: what cannot be opened" 'c.set(format("%s %s %s\n", f.acc(arg[1]), f.acc(arg[2]),
   f.acc(arg[3])))' "$(w nothere.bin)" "$(w "Program Files")" "$(w "*.bin")"
 lua "f: acc argument error" 'f.acc({})'
+lua "f: 2 GiB and more" 'c.set(format("%s %s %s %s %s\n", f.chk(arg[1]), f.chk(arg[2]), f.acc(arg[2]),
+  f.load(arg[2]), f.del(arg[2], 1)))' "$(w under2g.bin)" "$(w 2g.bin)"
 lua "f: sizes" 'c.set(format("%s %s %s %s\n", f.chk(arg[1]), f.chk(arg[2]), f.chk(arg[3]),
   f.chk(arg[4])))' "$(w ten.bin)" "$(w empty.bin)" "$(w nothere.bin)" "$(w "*.bin")"
 
