@@ -74,10 +74,10 @@ local function CompareFiles(size1, size2)
   local difference = size1 - size2
 
   -- The open run: its 0-based start, the bytes it gathered in earlier blocks,
-  -- and where it starts in the current block.
+  -- and where it starts in the current block (1 when it began in an earlier one).
   local runStart, carried1, carried2, runFrom = nil, nil, nil, 1
-  -- Equal bytes between the last two runs: differences often recur at a
-  -- fixed stride, so the next run is looked for there first.
+  -- How far past its search start the last run was found: differences often
+  -- recur at a fixed stride, so the next one is looked for there first.
   local stride = nil
 
   local function CloseRun(b1, b2, stop)
@@ -136,22 +136,17 @@ local function CompareFiles(size1, size2)
       if runStart then CloseRun(b1, b2, 1) end
     else
       local p = 1
-      if runStart then runFrom = 1 end
       while p <= n do
         if runStart then
           while p <= n and byte(b1, p) ~= byte(b2, p) do p = p + 1 end
           if p > n then break end
           CloseRun(b1, b2, p)
           p = p + 1
-          local q = FirstDifference(b1, b2, p, n)
-          if not q then break end
-          stride = q - p
-          runStart, runFrom, p = base + q - 1, q, q + 1
-        else
-          local q = FirstDifference(b1, b2, p, n)
-          if not q then break end
-          runStart, runFrom, p = base + q - 1, q, q + 1
         end
+        local q = FirstDifference(b1, b2, p, n)
+        if not q then break end
+        stride = q - p
+        runStart, runFrom, p = base + q - 1, q, q + 1
       end
     end
     if runStart then
