@@ -20,7 +20,7 @@ grep -qF $'\e[32m  COMPARING FILES:' <<<"$colours" || fail "heading in green"
 still_running || fail "25 rows: the help must wait after screen 1"
 
 send Enter
-wait_for "PATCH FORMAT"
+wait_for "Patchfile.txt"
 expect_row "25 rows, screen 2" 1 "$banner"
 expect_row "25 rows, screen 2" 3 "  PATCH FORMAT:"
 expect_row "25 rows, screen 2" 5 \
@@ -42,6 +42,7 @@ expect_row "25 rows, screen 3" 21 "edit several files in the same way, all at on
 # 80 by 50: one wait, after page two.
 start 80 50 "$KELVADOR /?"
 wait_for "Press a key"
+wait_for "Patchfile.txt"
 expect_row "50 rows, screen 1" 1 "$title"
 expect_row "50 rows, screen 1" 23 "  PATCH FORMAT:"
 expect_row "50 rows, screen 1" 43 "$prompt"
