@@ -3,19 +3,24 @@
 
 source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
-SOCKET="kelvador-test-$$"
+# Every start gets a tmux server and a status file of its own, so nothing of
+# an earlier start (a server still shutting down, a late status) can interfere.
+starts=0
+SOCKET="kelvador-test-$$-0"
+STATUS="$WORK/status-0"
 cleanups+=('tmux -L "$SOCKET" kill-server 2>/dev/null')
 
 tm() { tmux -L "$SOCKET" "$@"; }
 
-
 # start COLUMNS ROWS COMMAND: runs the shell command in a fresh terminal; its
-# exit status lands in $WORK/status, and the pane stays open for reading.
+# exit status lands in $STATUS, and the pane stays open for reading.
 start() {
   tm kill-server 2>/dev/null
-  rm -f "$WORK/status"
+  starts=$((starts + 1))
+  SOCKET="kelvador-test-$$-$starts"
+  STATUS="$WORK/status-$starts"
   tm -f /dev/null new-session -d -x "$1" -y "$2" -s test \
-    "export LANG=C.UTF-8; $3; echo \$? > $WORK/status; sleep 600"
+    "export LANG=C.UTF-8; $3; echo \$? > $STATUS; sleep 600"
   # Nothing may be typed before the program's first key wait is reached.
   sleep 0.3
 }
@@ -41,8 +46,8 @@ wait_for() {
 # wait_exit: waits up to 10 s for the program to end; its status in $status.
 wait_exit() {
   for _ in $(seq 100); do
-    if [ -s "$WORK/status" ]; then
-      status=$(cat "$WORK/status")
+    if [ -s "$STATUS" ]; then
+      status=$(cat "$STATUS")
       return 0
     fi
     sleep 0.1
@@ -52,7 +57,7 @@ wait_exit() {
   screen >&2
 }
 
-still_running() { [ ! -s "$WORK/status" ]; }
+still_running() { [ ! -s "$STATUS" ]; }
 
 expect_row() {
   local got
