@@ -35,7 +35,10 @@ send() { tm send-keys -t test "$@"; sleep 0.3; }
 # wait_for TEXT: waits up to 10 s for TEXT to show on the screen.
 wait_for() {
   for _ in $(seq 100); do
-    screen | grep -qF -- "$1" && return 0
+    if screen | grep -qF -- "$1"; then
+      sleep 0.2  # the rest of what the program draws before it waits
+      return 0
+    fi
     sleep 0.1
   done
   fail "timed out waiting for '$1'; screen:"

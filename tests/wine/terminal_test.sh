@@ -25,7 +25,7 @@ grep -qF $'\e[32m  COMPARING FILES:' <<<"$colours" || fail "heading in green"
 still_running || fail "25 rows: the help must wait after screen 1"
 
 send Enter
-wait_for "PATCH FORMAT"
+wait_for "Patchfile.txt"
 expect_row "25 rows, screen 2" 1 "$banner"
 expect_row "25 rows, screen 2" 5 \
   "00000008: 08 4B  A HEX offset and two data entries, usually HEX values, make one"
