@@ -12,9 +12,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
+#include <optional>
 
 #include "platform/files.h"
+#include "platform/handle_table.h"
 #include "platform/posix/path_posix.h"
 
 namespace kv {
@@ -106,7 +107,7 @@ class PosixFiles final : public Files {
       ::close(fd);
       return kInvalidHandle;
     }
-    return add_handle(fd);
+    return handles_.add(fd);
   }
 
   uint32_t set_file_pointer(FileHandle file, int32_t distance, MoveMethod method) override {
@@ -178,12 +179,10 @@ class PosixFiles final : public Files {
   }
 
   bool close_handle(FileHandle file) override {
-    const auto found = handles_.find(file);
-    if (found == handles_.end()) return false;
-    const int fd = found->second;
-    handles_.erase(found);
+    const std::optional<int> fd = handles_.remove(file);
+    if (!fd) return false;
     // After EINTR the descriptor is gone all the same on Linux.
-    return ::close(fd) == 0 || errno == EINTR;
+    return ::close(*fd) == 0 || errno == EINTR;
   }
 
   uint32_t get_file_attributes(const char* name) override {
@@ -258,25 +257,9 @@ class PosixFiles final : public Files {
   int rand() override { return std::rand() & 0x7FFF; }
 
  private:
-  int descriptor(FileHandle file) const {
-    const auto found = handles_.find(file);
-    return found == handles_.end() ? -1 : found->second;
-  }
+  int descriptor(FileHandle file) const { return handles_.find(file, -1); }
 
-  // Numbers are not given out again after a close (until they wrap), so a
-  // handle kept by mistake after its close cannot reach another file.
-  FileHandle add_handle(int fd) {
-    while (handles_.count(next_handle_) != 0 || next_handle_ <= 0) {
-      next_handle_ = (next_handle_ <= 0 || next_handle_ > INT32_MAX - 4) ? 4 : next_handle_ + 4;
-    }
-    const FileHandle handle = next_handle_;
-    handles_[handle] = fd;
-    next_handle_ = handle > INT32_MAX - 4 ? 4 : handle + 4;
-    return handle;
-  }
-
-  std::map<FileHandle, int> handles_;
-  FileHandle next_handle_ = 4;
+  HandleTable<int> handles_;
 };
 
 }  // namespace

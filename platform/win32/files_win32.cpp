@@ -10,9 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
+#include <optional>
 
 #include "platform/files.h"
+#include "platform/handle_table.h"
 
 namespace kv {
 namespace {
@@ -69,7 +70,7 @@ class Win32Files final : public Files {
       CloseHandle(file);
       return kInvalidHandle;
     }
-    return add_handle(file);
+    return handles_.add(file);
   }
 
   uint32_t set_file_pointer(FileHandle file, int32_t distance, MoveMethod method) override {
@@ -118,11 +119,8 @@ class Win32Files final : public Files {
   }
 
   bool close_handle(FileHandle file) override {
-    const auto found = handles_.find(file);
-    if (found == handles_.end()) return false;
-    const HANDLE handle = found->second;
-    handles_.erase(found);
-    return CloseHandle(handle) != 0;
+    const std::optional<HANDLE> handle = handles_.remove(file);
+    return handle && CloseHandle(*handle) != 0;
   }
 
   uint32_t get_file_attributes(const char* path) override { return GetFileAttributesA(path); }
@@ -165,24 +163,10 @@ class Win32Files final : public Files {
 
  private:
   HANDLE system_handle(FileHandle file) const {
-    const auto found = handles_.find(file);
-    return found == handles_.end() ? INVALID_HANDLE_VALUE : found->second;
+    return handles_.find(file, INVALID_HANDLE_VALUE);
   }
 
-  // Numbers are not given out again after a close (until they wrap), so a
-  // handle kept by mistake after its close cannot reach another file.
-  FileHandle add_handle(HANDLE handle) {
-    while (handles_.count(next_handle_) != 0 || next_handle_ <= 0) {
-      next_handle_ = (next_handle_ <= 0 || next_handle_ > INT32_MAX - 4) ? 4 : next_handle_ + 4;
-    }
-    const FileHandle number = next_handle_;
-    handles_[number] = handle;
-    next_handle_ = number > INT32_MAX - 4 ? 4 : number + 4;
-    return number;
-  }
-
-  std::map<FileHandle, HANDLE> handles_;
-  FileHandle next_handle_ = 4;
+  HandleTable<HANDLE> handles_;
 };
 
 }  // namespace
