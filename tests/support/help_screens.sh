@@ -1,0 +1,60 @@
+# The help's screens at 80 by 25 and 80 by 50, read back from tmux; shared by
+# the terminal tests of both builds. Source after terminal.sh.
+
+help_title="                    Kelvador v2.0, by the Kelvador team, 2026."
+help_banner="        Kelvador v2.0, by the Kelvador team, 2026. Help text, continued..."
+help_prompt="                           Press a key to continue..."
+
+# check_help_screens COMMAND KEY: runs COMMAND (the help) at 80 by 25, where it
+# shows three screens with a wait after each of the first two, and at 80 by
+# 50, where it waits once, after page two. KEY ends each wait.
+check_help_screens() {
+  local command=$1 key=$2
+
+  start 80 25 "$command"
+  wait_for "Press a key"
+  expect_row "25 rows, screen 1" 1 "$help_title"
+  expect_row "25 rows, screen 1" 3 "  COMPARING FILES:"
+  expect_row "25 rows, screen 1" 10 "  PATCHING FILES:"
+  expect_row "25 rows, screen 1" 23 "$help_prompt"
+  expect_row "25 rows, screen 1" 24 ""
+  [ "$(cursor)" = "0,24" ] || fail "25 rows, screen 1: cursor at $(cursor)"
+  local colours
+  colours=$(screen_with_colours)
+  grep -qF $'\e[97m                    Kelvador v2.0' <<<"$colours" || fail "title in white"
+  grep -qF $'\e[32m  COMPARING FILES:' <<<"$colours" || fail "heading in green"
+  still_running || fail "25 rows: the help must wait after screen 1"
+
+  send "$key"
+  wait_for "Patchfile.txt"
+  expect_row "25 rows, screen 2" 1 "$help_banner"
+  expect_row "25 rows, screen 2" 3 "  PATCH FORMAT:"
+  expect_row "25 rows, screen 2" 5 \
+    "00000008: 08 4B  A HEX offset and two data entries, usually HEX values, make one"
+  # Rows of 80 characters followed by a line feed leave an empty row.
+  local empty
+  for empty in 9 13 15; do expect_row "25 rows, screen 2" $empty ""; done
+  expect_row "25 rows, screen 2" 16 '00000020: 4F4C443A"Zoodle"00'
+  expect_row "25 rows, screen 2" 23 "$help_prompt"
+  still_running || fail "25 rows: the help must wait after screen 2"
+  grep -qF $'\e[97m        Kelvador v2.0' <<<"$(screen_with_colours)" || fail "banner in white"
+
+  send "$key"
+  wait_exit
+  [ "$status" = 0 ] || fail "25 rows: exit status $status"
+  expect_row "25 rows, screen 3" 1 "$help_banner"
+  expect_row "25 rows, screen 3" 3 "  UTF-16 TEXT NOTATION:"
+  expect_row "25 rows, screen 3" 21 "edit several files in the same way, all at once."
+
+  start 80 50 "$command"
+  wait_for "Press a key"
+  wait_for "Patchfile.txt"
+  expect_row "50 rows, screen 1" 1 "$help_title"
+  expect_row "50 rows, screen 1" 23 "  PATCH FORMAT:"
+  expect_row "50 rows, screen 1" 43 "$help_prompt"
+  send "$key"
+  wait_exit
+  [ "$status" = 0 ] || fail "50 rows: exit status $status"
+  expect_row "50 rows, screen 2" 1 "$help_banner"
+  expect_row "50 rows, screen 2" 3 "  UTF-16 TEXT NOTATION:"
+}
