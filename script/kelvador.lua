@@ -19,20 +19,17 @@ end
 -- Output lines are gathered and written a batch at a time.
 local Batch, BatchCount = {}, 0
 
-local function Emit(line)
-  BatchCount = BatchCount + 1
-  Batch[BatchCount] = line
-  if BatchCount >= 512 then
-    c.set(a.str(Batch))
-    Batch, BatchCount = {}, 0
-  end
-end
-
 local function FlushOutput()
   if BatchCount > 0 then
     c.set(a.str(Batch))
     Batch, BatchCount = {}, 0
   end
+end
+
+local function Emit(line)
+  BatchCount = BatchCount + 1
+  Batch[BatchCount] = line
+  if BatchCount >= 512 then FlushOutput() end
 end
 
 -- The first position from p on where the blocks differ, known to lie within

@@ -3,7 +3,6 @@ source "$TEST_SUPPORT/e2e.sh"
 
 cd "$WORK"
 win() { printf 'C:%s' "$WORK/$1" | tr / '\\'; }   # drive C: is the root
-W=$(win "")
 heading() { printf '\\nComparing files:\\n  %s\\n  %s\\n' "$(win "$1" | sed 's/\\/\\\\/g')" "$(win "$2" | sed 's/\\/\\\\/g')"; }
 
 printf 'ABCDEFGHIJKLMNOP' >one.bin

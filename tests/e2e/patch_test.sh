@@ -24,7 +24,6 @@ expect_file() {
 }
 
 # The help pages' examples, with CR LF line ends, on a file of 0x3C bytes.
-old=$(printf '%*s' 60 '' | tr ' ' '.')
 python3 - <<'PY'
 data = bytearray(b"." * 60)
 data[0x08] = 0x08; data[0x09] = 0x09; data[0x17] = 0x11
