@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/openers.h"
+#include "platform/console.h"
 
 namespace kv {
 namespace {
@@ -28,6 +29,14 @@ void set_arguments(lua_State* L, int count, const char* const* words) {
   lua_setglobal(L, "arg");
 }
 
+// A script ends with status 0, or with the whole number from 0 to 255 that
+// its main chunk returns: so a script can tell a calling shell what it found.
+int script_status(lua_State* L) {
+  int is_integer = 0;
+  const lua_Integer value = lua_tointegerx(L, -1, &is_integer);
+  return is_integer && value >= 0 && value <= 255 ? static_cast<int>(value) : 0;
+}
+
 }  // namespace
 
 lua_State* new_tool_state(int count, const char* const* words) {
@@ -47,14 +56,23 @@ int run_chunk(int count, const char* const* words, const Chunk& chunk, ErrorRepo
   lua_State* L = new_tool_state(count, words);
   if (L == nullptr) std::exit(1);
   int status = luaL_loadbufferx(L, chunk.bytes, chunk.size, chunk.name, chunk.mode);
-  if (status == LUA_OK) status = lua_pcall(L, 0, 0, 0);
+  if (status == LUA_OK) status = lua_pcall(L, 0, 1, 0);
   if (status != LUA_OK) {
     const char* message = lua_tostring(L, -1);
     error_message = message != nullptr ? message : "(error object is not a string)";
     std::exit(1);
   }
+  int exit_status = script_status(L);
   lua_close(L);
-  return 0;
+  // Output that never arrived is a failure the script could not see: it is
+  // said on standard error, the one place left to say it.
+  if (!finish_standard_output()) {
+    std::fputs(report == ErrorReport::kSilent ? "The output could not be written!\n"
+                                              : "kelvador-lua: the output could not be written\n",
+               stderr);
+    if (exit_status == 0) exit_status = 2;
+  }
+  return exit_status;
 }
 
 }  // namespace kv

@@ -56,4 +56,9 @@ class Console {
 // The console of this process's standard output; the backend is chosen by the build.
 Console& standard_console();
 
+// Sends whatever is still buffered on to standard output. False when any byte
+// of this process's output could not be written (a full disk, a closed pipe),
+// so that the caller can say so where it can still be seen.
+bool finish_standard_output();
+
 }  // namespace kv

@@ -1,6 +1,8 @@
-// Build step: compiles the tool script with the engine's own compiler, strips
-// its debug information, and writes the bytes as a C++ array for the host.
-//   kelvador-embed SCRIPT.lua OUTPUT.cpp
+// Build step: joins the tool script's pieces in order, compiles them as one
+// chunk with the engine's own compiler, strips its debug information, and
+// writes the bytes as a C++ array for the host. The joined text is written
+// too, so that tests can run the same script through kelvador-lua.
+//   kelvador-embed OUTPUT.cpp JOINED.lua PIECE.lua...
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -15,19 +17,32 @@ int collect(lua_State*, const void* bytes, size_t size, void* sink) {
   return 0;
 }
 
+bool write_file(const char* path, const std::string& text) {
+  std::ofstream output(path, std::ios::binary);
+  output << text;
+  if (output.flush()) return true;
+  std::fprintf(stderr, "kelvador-embed: cannot write %s\n", path);
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fputs("usage: kelvador-embed SCRIPT.lua OUTPUT.cpp\n", stderr);
+  if (argc < 4) {
+    std::fputs("usage: kelvador-embed OUTPUT.cpp JOINED.lua PIECE.lua...\n", stderr);
     return 2;
   }
-  std::ifstream input(argv[1], std::ios::binary);
-  std::string source((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
-  if (!input.good() && !input.eof()) {
-    std::fprintf(stderr, "kelvador-embed: cannot read %s\n", argv[1]);
-    return 1;
+  std::string source;
+  for (int i = 3; i < argc; ++i) {
+    std::ifstream input(argv[i], std::ios::binary);
+    if (!input) {
+      std::fprintf(stderr, "kelvador-embed: cannot read %s\n", argv[i]);
+      return 1;
+    }
+    source.append(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
+    if (!source.empty() && source.back() != '\n') source += '\n';
   }
+  if (!write_file(argv[2], source)) return 1;
   lua_State* L = luaL_newstate();
   if (luaL_loadbufferx(L, source.data(), source.size(), "=(none)", "t") != LUA_OK) {
     std::fprintf(stderr, "kelvador-embed: %s\n", lua_tostring(L, -1));
@@ -46,11 +61,5 @@ int main(int argc, char** argv) {
   }
   text += "\n};\nconst size_t kEmbeddedScriptSize = " + std::to_string(chunk.size()) +
           ";\n}  // namespace kv\n";
-  std::ofstream output(argv[2], std::ios::binary);
-  output << text;
-  if (!output.flush()) {
-    std::fprintf(stderr, "kelvador-embed: cannot write %s\n", argv[2]);
-    return 1;
-  }
-  return 0;
+  return write_file(argv[1], text) ? 0 : 1;
 }

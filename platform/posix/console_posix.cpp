@@ -23,11 +23,16 @@ namespace {
 // buffer of at most 256 x 256 cells.
 constexpr int kLargestSide = 256;
 
+bool output_failed = false;
+
 void write_all(const char* bytes, size_t length) {
   while (length > 0) {
     const ssize_t written = ::write(STDOUT_FILENO, bytes, length);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;  // a failed write has no effect, as on a console
+    if (written <= 0) {  // the bytes are lost, as on a console; the caller learns it at the end
+      output_failed = true;
+      return;
+    }
     bytes += written;
     length -= static_cast<size_t>(written);
   }
@@ -89,6 +94,11 @@ Console& standard_console() {
 }  // namespace kv
 
 namespace kv {
+
+bool finish_standard_output() {
+  if (the_console != nullptr) the_console->flush();
+  return !output_failed;
+}
 
 TerminalConsole* standard_terminal_console() {
   standard_console();

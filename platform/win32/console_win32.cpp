@@ -114,6 +114,8 @@ class Win32Console final : public Console {
     pending_.clear();
   }
 
+  bool output_failed() const { return output_failed_; }
+
  private:
   static constexpr size_t kBlockSize = 64 * 1024;
 
@@ -137,7 +139,10 @@ class Win32Console final : public Console {
     while (length > 0) {
       DWORD written = 0;
       const DWORD piece = static_cast<DWORD>(std::min<size_t>(length, 1u << 30));
-      if (!WriteFile(output_, bytes, piece, &written, nullptr) || written == 0) return false;
+      if (!WriteFile(output_, bytes, piece, &written, nullptr) || written == 0) {
+        output_failed_ = true;
+        return false;
+      }
       bytes += written;
       length -= written;
     }
@@ -146,6 +151,7 @@ class Win32Console final : public Console {
 
   HANDLE output_;
   bool buffered_ = false;
+  bool output_failed_ = false;
   bool first_read_done_ = false;
   Attribute first_attributes_ = 0;
   COORD origin_{0, 0};
@@ -175,6 +181,12 @@ Console& standard_console() {
     SetConsoleCtrlHandler(restore_colour_on_break, TRUE);
   }
   return *the_console;
+}
+
+bool finish_standard_output() {
+  if (the_console == nullptr) return true;
+  the_console->flush();
+  return !the_console->output_failed();
 }
 
 }  // namespace kv
