@@ -5,9 +5,14 @@ local EDIT = "(%x%x%x%x%x%x%x%x):%s+(%x+)%s+(%x+)%s-"
 -- Reads the patch file into its edits: a table with `count` and, keyed 1 to
 -- count, `offset` (0-based), `old` and `new` (byte strings of one length).
 -- Nil after reporting a patch that cannot be used.
-local function ReadPatch()
-  local size = f.chk(arg[1])
-  local text = gsub(f.load(arg[2]), "\r", " ")
+local function ReadPatch(path, size)
+  local text = f.load(path)
+  if not text then
+    c.att(4)
+    c.set("The patch file can not be read! It is in use, or it is the file to patch.\n")
+    return nil
+  end
+  text = gsub(text, "\r", " ")
   -- Line breaks count as spaces; quoted text becomes the hexadecimal form
   -- of its bytes, a pair of single quotes standing for a zero byte.
   if find(text, "\"", 1, true) then
