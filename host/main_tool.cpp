@@ -1,8 +1,13 @@
-// The tool: runs the embedded script with the command line as `arg`.
+// The tool: runs the embedded script with the command line as `arg`, and its
+// native helpers as the argument of its main chunk.
 #include "host/runner.h"
+#include "host/tool_primitives.h"
+#include "platform/memory.h"
 #include "script/embedded_script.h"
 
 int main(int argc, char** argv) {
-  const kv::Chunk script{kv::kEmbeddedScript, kv::kEmbeddedScriptSize, "=(none)", "b"};
+  kv::keep_freed_memory();
+  const kv::Chunk script{kv::kEmbeddedScript, kv::kEmbeddedScriptSize, "=(none)", "b",
+                         kv::push_tool_primitives};
   return kv::run_chunk(argc, argv, script, kv::ErrorReport::kSilent);
 }

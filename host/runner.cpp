@@ -56,7 +56,8 @@ int run_chunk(int count, const char* const* words, const Chunk& chunk, ErrorRepo
   lua_State* L = new_tool_state(count, words);
   if (L == nullptr) std::exit(1);
   int status = luaL_loadbufferx(L, chunk.bytes, chunk.size, chunk.name, chunk.mode);
-  if (status == LUA_OK) status = lua_pcall(L, 0, 1, 0);
+  if (status == LUA_OK)
+    status = lua_pcall(L, chunk.arguments != nullptr ? chunk.arguments(L) : 0, 1, 0);
   if (status != LUA_OK) {
     const char* message = lua_tostring(L, -1);
     error_message = message != nullptr ? message : "(error object is not a string)";

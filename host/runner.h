@@ -13,6 +13,8 @@ struct Chunk {
   size_t size;
   const char* name;
   const char* mode;  // "b" for the embedded precompiled script, "t" for script text
+  // Pushes the values the chunk is called with and gives their count; none when null.
+  int (*arguments)(lua_State* L) = nullptr;
 };
 
 enum class ErrorReport { kSilent, kStandardError };

@@ -1,5 +1,11 @@
--- What the tool's pieces share: the block size, byte-to-hex texts and the
+-- What the tool's pieces share: the native helpers or their script
+-- equivalents, the block size, byte-to-hex texts, failure lines and the
 -- batched output of listing lines.
+
+-- The tool's executable hands its main chunk a table of native helpers for
+-- the inner loops over blocks of bytes; a script runner hands it nothing, and
+-- the script equivalents below give the same results.
+local Native = ... or {}
 
 -- Files are compared and patched in blocks of this many bytes; memory use
 -- stays bounded by it and by the longest run of differing bytes.
@@ -13,18 +19,87 @@ for value = 0, 255 do
   HEX[string.char(value)] = format("%02X", value)
 end
 
+-- Writes one line in red for a problem the user must see; gives the exit
+-- status that goes with it.
+local function Failure(text)
+  c.att(4)
+  c.set(text)
+  return 2
+end
+
 -- Output lines are gathered and written a batch at a time.
-local Batch, BatchCount = {}, 0
+local Batch, BatchCount, BatchBytes = {}, 0, 0
 
 local function FlushOutput()
   if BatchCount > 0 then
     c.set(a.str(Batch))
-    Batch, BatchCount = {}, 0
+    Batch, BatchCount, BatchBytes = {}, 0, 0
   end
 end
 
 local function Emit(line)
   BatchCount = BatchCount + 1
   Batch[BatchCount] = line
-  if BatchCount >= 512 then FlushOutput() end
+  BatchBytes = BatchBytes + #line
+  if BatchCount >= 512 or BatchBytes >= 65536 then FlushOutput() end
+end
+
+-- The first position from `from` (1 when absent) on where two byte strings
+-- differ, over their common length; nil when they agree to its end.
+local Differ = Native.differ or function(s1, s2, from)
+  local p = from or 1
+  if p < 1 then p = 1 end
+  local n = #s1 < #s2 and #s1 or #s2
+  while p <= n do
+    local q = p + 63
+    if q > n then q = n end
+    if sub(s1, p, q) ~= sub(s2, p, q) then
+      while byte(s1, p) == byte(s2, p) do p = p + 1 end
+      return p
+    end
+    p = q + 1
+  end
+  return nil
+end
+
+-- The first position from `from` (1 when absent) on where two byte strings
+-- hold the same byte, over their common length; nil when there is none.
+local Agree = Native.agree or function(s1, s2, from)
+  local p = from or 1
+  if p < 1 then p = 1 end
+  local n = #s1 < #s2 and #s1 or #s2
+  while p <= n do
+    if byte(s1, p) == byte(s2, p) then return p end
+    p = p + 1
+  end
+  return nil
+end
+
+-- The listing line of one run of differing bytes at a 0-based offset; the
+-- second file's bytes go on a line of their own after 32 bytes.
+local function RunLine(offset, bytes1, bytes2)
+  local hex1 = #bytes1 == 1 and HEX[bytes1] or a.hex(bytes1)
+  local hex2 = #bytes2 == 1 and HEX[bytes2] or a.hex(bytes2)
+  local separator = " "
+  if #hex1 > 64 then separator = "\n          " end
+  return format("%08X: %s%s%s\n", offset, hex1, separator, hex2)
+end
+
+-- The listing lines of the runs of differing bytes from `from` (1 when
+-- absent) on that end before the two strings' common end, the offset of
+-- position p being base + p - 1; and the position where a run that reaches
+-- the common end starts, or nil.
+local Runs = Native.runs or function(s1, s2, base, from)
+  local lines, count = {}, 0
+  local p = from or 1
+  while true do
+    local start = Differ(s1, s2, p)
+    if not start then break end
+    local stop = Agree(s1, s2, start + 1)
+    if not stop then return a.str(lines), start end
+    count = count + 1
+    lines[count] = RunLine(base + start - 1, sub(s1, start, stop - 1), sub(s2, start, stop - 1))
+    p = stop + 1
+  end
+  return a.str(lines), nil
 end

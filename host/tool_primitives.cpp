@@ -1,0 +1,199 @@
+// Helpers for the tool script's inner loops over two blocks of bytes, where a
+// script loop would cost a call or a short string per byte. Positions are
+// 1-based as in the engine's string functions; a scan covers the common
+// length of the two strings.
+//
+//   differ(s1, s2 [, from])      first position from `from` on where the bytes differ, or nil
+//   agree(s1, s2 [, from])       first position from `from` on where the bytes agree, or nil
+//   runs(s1, s2, base [, from])  the listing lines of the runs of differing bytes from `from`
+//                                on that end before the common end (offsets are base + position
+//                                - 1), and the position where a run reaching that end starts,
+//                                or nil
+#include "host/tool_primitives.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "lib/arguments.h"
+
+namespace kv {
+namespace {
+
+constexpr uint64_t kLowBits = 0x0101010101010101u;
+constexpr uint64_t kHighBits = 0x8080808080808080u;
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+uint64_t load_word(const unsigned char* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// The index within a word of the first byte whose marker bits are set.
+size_t first_marked_byte(uint64_t marks) {
+  if constexpr (std::endian::native == std::endian::little) return std::countr_zero(marks) / 8;
+  return std::countl_zero(marks) / 8;
+}
+
+// 0-based index of the first differing byte in [from, end), or `end`.
+size_t first_difference(const unsigned char* x, const unsigned char* y, size_t from, size_t end) {
+  size_t p = from;
+  for (; p + 32 <= end; p += 32) {  // equal stretches are the common case: four words a step
+    const uint64_t any = (load_word(x + p) ^ load_word(y + p)) |
+                         (load_word(x + p + 8) ^ load_word(y + p + 8)) |
+                         (load_word(x + p + 16) ^ load_word(y + p + 16)) |
+                         (load_word(x + p + 24) ^ load_word(y + p + 24));
+    if (any != 0) break;
+  }
+  for (; p + 8 <= end; p += 8) {
+    const uint64_t marks = load_word(x + p) ^ load_word(y + p);
+    if (marks != 0) return p + first_marked_byte(marks);
+  }
+  while (p < end && x[p] == y[p]) ++p;
+  return p;
+}
+
+// 0-based index of the first agreeing byte in [from, end), or `end`.
+size_t first_agreement(const unsigned char* x, const unsigned char* y, size_t from, size_t end) {
+  size_t p = from;
+  for (; p + 8 <= end; p += 8) {
+    const uint64_t d = load_word(x + p) ^ load_word(y + p);
+    // A zero byte of `d` is an agreeing pair; the lowest marked byte is exact.
+    const uint64_t zeros = (d - kLowBits) & ~d & kHighBits;
+    if (zeros != 0) {
+      if constexpr (std::endian::native == std::endian::little) return p + first_marked_byte(zeros);
+      break;  // the borrow can mark a byte above a zero: look byte by byte
+    }
+  }
+  while (p < end && x[p] != y[p]) ++p;
+  return p;
+}
+
+struct BytePair {
+  const unsigned char* one;
+  const unsigned char* two;
+  size_t common;  // the length both strings have
+};
+
+BytePair check_pair(lua_State* L) {
+  size_t length1 = 0;
+  size_t length2 = 0;
+  const char* one = check_string(L, 1, &length1);
+  const char* two = check_string(L, 2, &length2);
+  return {reinterpret_cast<const unsigned char*>(one), reinterpret_cast<const unsigned char*>(two),
+          std::min(length1, length2)};
+}
+
+// The optional start position as a 0-based index; before the first byte counts as the first.
+size_t check_from(lua_State* L, int arg) {
+  return static_cast<size_t>(std::max<int32_t>(optional_int32(L, arg, 1), 1) - 1);
+}
+
+int push_position_or_nil(lua_State* L, size_t index, size_t end) {
+  if (index < end) {
+    push_whole(L, static_cast<int64_t>(index) + 1);
+  } else {
+    lua_pushnil(L);
+  }
+  return 1;
+}
+
+char* put_hex(char* out, const unsigned char* bytes, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    *out++ = kHexDigits[bytes[i] >> 4];
+    *out++ = kHexDigits[bytes[i] & 15];
+  }
+  return out;
+}
+
+// The offset as at least eight upper-case hexadecimal digits, as "%08X" writes it.
+char* put_offset(char* out, uint64_t offset) {
+  char digits[16];
+  int count = 0;
+  do {
+    digits[count++] = kHexDigits[offset & 15];
+    offset >>= 4;
+  } while (offset != 0);
+  for (int i = count; i < 8; ++i) *out++ = '0';
+  while (count > 0) *out++ = digits[--count];
+  return out;
+}
+
+// One listing line: offset, the first file's bytes, the second's; runs longer
+// than 32 bytes put the second file's bytes on a line of their own.
+void add_run_line(luaL_Buffer* buffer, uint64_t offset, const unsigned char* one,
+                  const unsigned char* two, size_t length) {
+  static constexpr char kLongSeparator[] = "\n          ";
+  char* const start = luaL_prepbuffsize(buffer, 16 + 2 + 4 * length + sizeof kLongSeparator);
+  char* out = put_offset(start, offset);
+  *out++ = ':';
+  *out++ = ' ';
+  out = put_hex(out, one, length);
+  if (length <= 32) {
+    *out++ = ' ';
+  } else {
+    std::memcpy(out, kLongSeparator, sizeof kLongSeparator - 1);
+    out += sizeof kLongSeparator - 1;
+  }
+  out = put_hex(out, two, length);
+  *out++ = '\n';
+  luaL_addsize(buffer, static_cast<size_t>(out - start));
+}
+
+int differ(lua_State* L) {
+  const BytePair pair = check_pair(L);
+  const size_t from = check_from(L, 3);
+  if (from >= pair.common) return push_position_or_nil(L, from, pair.common);
+  return push_position_or_nil(L, first_difference(pair.one, pair.two, from, pair.common),
+                              pair.common);
+}
+
+int agree(lua_State* L) {
+  const BytePair pair = check_pair(L);
+  const size_t from = check_from(L, 3);
+  if (from >= pair.common) return push_position_or_nil(L, from, pair.common);
+  return push_position_or_nil(L, first_agreement(pair.one, pair.two, from, pair.common),
+                              pair.common);
+}
+
+int runs(lua_State* L) {
+  const BytePair pair = check_pair(L);
+  const int64_t base = check_int64(L, 3);
+  size_t p = check_from(L, 4);
+  luaL_Buffer buffer;
+  luaL_buffinit(L, &buffer);
+  size_t open = pair.common;  // where a run reaching the end starts
+  while (p < pair.common) {
+    const size_t start = first_difference(pair.one, pair.two, p, pair.common);
+    if (start == pair.common) break;
+    const size_t stop = first_agreement(pair.one, pair.two, start + 1, pair.common);
+    if (stop == pair.common) {
+      open = start;
+      break;
+    }
+    add_run_line(&buffer, static_cast<uint64_t>(base + static_cast<int64_t>(start)),
+                 pair.one + start, pair.two + start, stop - start);
+    p = stop + 1;
+  }
+  luaL_pushresult(&buffer);
+  push_position_or_nil(L, open, pair.common);
+  return 2;
+}
+
+const luaL_Reg kPrimitives[] = {
+    {"differ", differ},
+    {"agree", agree},
+    {"runs", runs},
+    {nullptr, nullptr},
+};
+
+}  // namespace
+
+int push_tool_primitives(lua_State* L) {
+  luaL_newlib(L, kPrimitives);
+  return 1;
+}
+
+}  // namespace kv
