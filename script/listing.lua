@@ -75,25 +75,21 @@ local function CompareFiles(path1, path2, size1, size2)
       short = "second"
     end
     local m = #b1 < #b2 and #b1 or #b2
-    if b1 == b2 then
-      if runStart then Close("", "") end
-    else
-      local from = 1
-      if runStart then
-        local stop = Agree(b1, b2, 1)
-        if stop then
-          Close(sub(b1, 1, stop - 1), sub(b2, 1, stop - 1))
-          from = stop + 1
-        else
-          Continue(sub(b1, 1, m), sub(b2, 1, m))
-          from = nil
-        end
+    local from = 1
+    if runStart then
+      local stop = Agree(b1, b2, 1)
+      if stop then
+        Close(sub(b1, 1, stop - 1), sub(b2, 1, stop - 1))
+        from = stop + 1
+      else
+        Continue(sub(b1, 1, m), sub(b2, 1, m))
+        from = nil
       end
-      if from then
-        local lines, open = Runs(b1, b2, base, from)
-        if lines ~= "" then Emit(lines) end
-        if open then Open(base + open - 1, sub(b1, open, m), sub(b2, open, m)) end
-      end
+    end
+    if from then
+      local lines, open = Runs(b1, b2, base, from)
+      if lines ~= "" then Emit(lines) end
+      if open then Open(base + open - 1, sub(b1, open, m), sub(b2, open, m)) end
     end
     base = base + m
     remaining = remaining - n

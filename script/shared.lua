@@ -47,6 +47,7 @@ end
 -- The first position from `from` (1 when absent) on where two byte strings
 -- differ, over their common length; nil when they agree to its end.
 local Differ = Native.differ or function(s1, s2, from)
+  if s1 == s2 then return nil end
   local p = from or 1
   if p < 1 then p = 1 end
   local n = #s1 < #s2 and #s1 or #s2

@@ -4,7 +4,12 @@ source "$TEST_SUPPORT/e2e.sh"
 
 cd "$WORK"
 win() { printf 'C:%s' "$WORK/$1" | tr / '\\'; }   # drive C: is the root
-heading() { printf '\\nComparing files:\\n  %s\\n  %s\\n' "$(win "$1" | sed 's/\\/\\\\/g')" "$(win "$2" | sed 's/\\/\\\\/g')"; }
+# A name as the heading shows it, as printf format text: a file of $WORK, or
+# a name given whole.
+shown() {
+  case $1 in C:*) printf '%s' "$1" ;; *) win "$1" ;; esac | sed 's/\\/\\\\/g; s/%/%%/g'
+}
+heading() { printf '\\nComparing files:\\n  %s\\n  %s\\n' "$(shown "$1")" "$(shown "$2")"; }
 
 printf 'ABCDEFGHIJKLMNOP' >one.bin
 printf 'ABxyEFGHIJKLMNOQRS' >two.bin
@@ -57,6 +62,75 @@ run "$KELVADOR" "$(win big1.bin)" "$(win big2.bin)"
 grep -c '^00007FF8: ' "$WORK/out" | grep -qx 1 || fail "block-crossing run: one line at 00007FF8"
 grep -q '^00030D40: ' "$WORK/out" || fail "block-crossing run: the later single byte"
 [ "$(grep -c '^          ' "$WORK/out")" = 1 ] || fail "block-crossing run: one continuation line"
+
+# Files that cannot be opened: held by another program (the tool's own kind
+# of lock), or the source file under a second name. Nothing but the line.
+printf 'ABCD' >held.bin
+ln one.bin link.bin
+exec 9<held.bin
+flock -x 9
+run "$KELVADOR" "$(win held.bin)" "$(win two.bin)"
+expect_output "source in use" '\nThe source file can not be opened! It is in use.\n'
+expect_status "source in use" 2
+run "$KELVADOR" "$(win one.bin)" "$(win held.bin)"
+expect_output "second in use" '\nThe second file can not be opened! It is in use, or it is the source file.\n'
+expect_status "second in use" 2
+exec 9<&-
+run "$KELVADOR" "$(win one.bin)" "$(win link.bin)"
+expect_output "second is the source by a link" '\nThe second file can not be opened! It is in use, or it is the source file.\n'
+expect_status "second is the source by a link" 2
+
+# A file that gives fewer bytes than its size (a kernel file says 4096 and
+# gives a few): the lines found so far, then the line that says which file
+# fell short, and no length line.
+special=/sys/kernel/profiling
+if [ -f "$special" ] && [ "$(stat -c %s "$special")" -gt "$(wc -c <"$special")" ]; then
+  python3 - "$special" <<'PY'
+import sys
+given = open(sys.argv[1], "rb").read()
+open("short.bin", "wb").write(bytes([given[0] ^ 1]) + given[1:] + b"A" * (4096 - len(given)))
+PY
+  first=$(head -c 1 short.bin | xxd -p -u)
+  given=$(head -c 1 "$special" | xxd -p -u)
+  special_name=$(printf 'C:%s' "$special" | tr / '\\')
+  run "$KELVADOR" "$(win short.bin)" "$special_name"
+  expect_output "second file falls short" "$(heading short.bin "$special_name")00000000: $first $given\nThe second file could not be read to its end!\n"
+  expect_status "second file falls short" 2
+  run "$KELVADOR" "$special_name" "$(win short.bin)"
+  expect_output "source file falls short" "$(heading "$special_name" short.bin)00000000: $given $first\nThe source file could not be read to its end!\n"
+  expect_status "source file falls short" 2
+else
+  echo "no kernel file that falls short of its size: short reads not tested"
+fi
+
+# The failure lines are red (colour 4), shown by a script that records the
+# colours around the tool script's own run.
+{ printf 'local set = c.set\nc.att = function(n) set("<" .. n .. ">") end\n'; cat "$KELVADOR_SCRIPT"; } >coloured.lua
+exec 9<held.bin
+flock -x 9
+run "$KELVADOR_LUA" coloured.lua "$(win held.bin)" "$(win two.bin)"
+expect_output "source in use, in red" '\n<4>The source file can not be opened! It is in use.\n'
+exec 9<&-
+
+# Output that cannot be written: status 2 and a line on standard error.
+"$KELVADOR" "$(win one.bin)" "$(win two.bin)" >/dev/full 2>"$WORK/err" </dev/null
+status=$?
+expect_status "listing to a full device" 2
+expect_stderr_contains "listing to a full device" "The output could not be written!"
+
+# Control characters in a name are shown as "?", so no heading line can
+# begin with what reads as an edit; other characters are shown as they are.
+printf 'AB' >"$(printf 'line\n00000000: 41 5A')"
+printf 'AB' >'00000000: 41 5A'
+printf 'AC' >third.bin
+run "$KELVADOR" "$(win "$(printf 'line\n00000000: 41 5A')")" "$(win '00000000: 41 5A')"
+expect_output "names with a line feed and a colon" "$(heading 'line?00000000: 41 5A' '00000000: 41 5A')"
+expect_status "names with a line feed and a colon" 0
+run "$KELVADOR" "$(win "$(printf 'tab\tcr\rdel\177')")" "$(win third.bin)"
+expect_status "a missing name with control characters" 2
+printf 'AB' >"$(printf 'tab\tcr\rdel\177')"
+run "$KELVADOR" "$(win "$(printf 'tab\tcr\rdel\177')")" "$(win third.bin)"
+expect_output "tab, carriage return and delete" "$(heading "$(printf 'tab?cr?del\177')" third.bin)00000001: 42 43\n"
 
 # Neither file changes.
 sum_before=$(md5sum one.bin two.bin)

@@ -1,0 +1,111 @@
+// The native helpers handed to the tool script as its main chunk's argument.
+#include "host/tool_primitives.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/runner.h"
+
+namespace kv {
+namespace {
+
+// Runs `code` with the helpers as its argument `N`; the code gives one string.
+std::string with_primitives(const std::string& code) {
+  const char* words[] = {"test"};
+  lua_State* L = new_tool_state(1, words);
+  const std::string chunk = "local N = ...\n" + code;
+  std::string result;
+  if (luaL_loadbufferx(L, chunk.data(), chunk.size(), "=test", "t") != LUA_OK ||
+      lua_pcall(L, push_tool_primitives(L), 1, 0) != LUA_OK || !lua_isstring(L, -1)) {
+    result = std::string("error: ") + (lua_isstring(L, -1) ? lua_tostring(L, -1) : "no string");
+  } else {
+    result = lua_tostring(L, -1);
+  }
+  lua_close(L);
+  return result;
+}
+
+TEST(ToolPrimitives, AreNoGlobal) {
+  EXPECT_EQ(with_primitives("return format('%s %s', N ~= nil, differ or agree or runs)"),
+            "true nil");
+}
+
+struct Case {
+  const char* code;
+  const char* expected;
+};
+
+TEST(ToolPrimitives, DifferAndAgreeStayWithinTheCommonLength) {
+  const Case cases[] = {
+      {"N.differ('abc', 'abc')", "nil"},
+      {"N.differ('abc', 'abx')", "3"},
+      {"N.differ('abc', 'xbc', 2)", "nil"},
+      {"N.differ('ab', 'ab\\0')", "nil"},
+      {"N.differ('abc', 'xbc', 0)", "1"},
+      {"N.differ('abc', 'xbx', -7)", "1"},
+      {"N.differ('abc', 'abx', 9)", "nil"},
+      {"N.differ('', '')", "nil"},
+      {"N.agree('abc', 'xbz')", "2"},
+      {"N.agree('abc', 'xyz')", "nil"},
+      {"N.agree('abc', 'xyc', 3)", "3"},
+      {"N.agree('abc', 'abc', 4)", "nil"},
+      {"N.agree('abcd', 'xyz')", "nil"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(with_primitives(std::string("return format('%s', ") + c.code + ")"), c.expected)
+        << c.code;
+  }
+}
+
+// Every place of one changed or one agreeing byte in strings long enough for
+// the word-at-a-time scans, from every start, against a byte-by-byte scan.
+TEST(ToolPrimitives, DifferAndAgreeMatchAByteScan) {
+  EXPECT_EQ(with_primitives(R"(
+    local wrong = 0
+    local length = 75
+    local same, other = string.rep('a', length), string.rep('b', length)
+    for k = 1, length do
+      local changed = string.sub(same, 1, k - 1) .. 'x' .. string.sub(same, k + 1)
+      local agreeing = string.sub(other, 1, k - 1) .. 'a' .. string.sub(other, k + 1)
+      for from = 1, length + 1 do
+        local want = from <= k and k or nil
+        if N.differ(same, changed, from) ~= want then wrong = wrong + 1 end
+        if N.agree(same, agreeing, from) ~= want then wrong = wrong + 1 end
+      end
+    end
+    return format('%d wrong', wrong))"),
+            "0 wrong");
+}
+
+TEST(ToolPrimitives, RunsGivesTheClosedRunsAndWhereAnOpenOneStarts) {
+  const Case cases[] = {
+      {"N.runs('aXbYc', 'aXcZc', 16)", "00000012: 6259 635A\n|nil"},
+      {"N.runs('abcde', 'xbxdx', 0)", "00000000: 61 78\n00000002: 63 78\n|5"},
+      {"N.runs('abcde', 'xbxdx', 0, 2)", "00000002: 63 78\n|5"},
+      {"N.runs('abc', 'abc', 0)", "|nil"},
+      {"N.runs('ax', 'bx', 0x100000000)", "100000000: 61 62\n|nil"},
+      {"N.runs('ab', 'xyz', 7)", "|1"},
+      {"N.runs(string.rep('a', 32) .. '=', string.rep('b', 32) .. '=', 0)",
+       "00000000: 6161616161616161616161616161616161616161616161616161616161616161 "
+       "6262626262626262626262626262626262626262626262626262626262626262\n|nil"},
+      {"N.runs(string.rep('a', 33) .. '=', string.rep('b', 33) .. '=', 0)",
+       "00000000: 616161616161616161616161616161616161616161616161616161616161616161\n"
+       "          626262626262626262626262626262626262626262626262626262626262626262\n|nil"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(with_primitives(std::string("local text, open = ") + c.code +
+                              "\nreturn format('%s|%s', text, open)"),
+              c.expected)
+        << c.code;
+  }
+}
+
+TEST(ToolPrimitives, RejectWrongArguments) {
+  EXPECT_NE(with_primitives("return N.differ('a')").find("bad argument #2"), std::string::npos);
+  EXPECT_NE(with_primitives("return N.runs('a', 'b', 'x')").find("bad argument #3"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace kv
