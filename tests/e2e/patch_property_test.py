@@ -2,7 +2,10 @@
 file into the second over their common length; a second /P finds it already
 in place, edit by edit; /P /R gives the first back, and a second /P /R finds
 nothing to reverse. Every step ends with status 0. The listing itself is checked
-against the runs that cmp -l reports for the same pair."""
+against the runs that cmp -l reports for the same pair, and the tool script
+run by kelvador-lua, without the tool's native helpers, gives the same bytes.
+Beside random pairs, the shapes of the benchmark at a small size, and runs
+placed on and across the edges of the blocks the listing reads."""
 import os
 import random
 import subprocess
@@ -10,6 +13,9 @@ import sys
 
 sys.path.insert(0, os.environ["TEST_SUPPORT"])
 from kelvador_runner import Folder, IN_PLACE, NOTHING_TO_REVERSE, PATCHED, REVERSED, run, windows_name  # noqa: E402
+
+SCRIPT_RUNNER = [os.environ["KELVADOR_LUA"], os.environ["KELVADOR_SCRIPT"]]
+BLOCK = 131072  # what the listing reads of each file at a time
 
 
 def runs_from_cmp(one, two):
@@ -62,18 +68,56 @@ def make_pair(rng):
     return bytes(one), bytes(two)
 
 
+def changed(data, rng, places):
+    two = bytearray(data)
+    for k in places:
+        two[k] ^= rng.randint(1, 255)
+    return bytes(two)
+
+
+def shaped_pairs(rng):
+    """The benchmark's shapes, and runs on and across the edges of blocks."""
+    size = 2 * BLOCK + 40000
+    one = rng.randbytes(size)
+    sparse = [start + k for start in rng.sample(range(size - 8), 20) for k in range(rng.randint(1, 8))]
+    edges = [*range(BLOCK - 12, BLOCK + 28),            # 12 bytes, then 28 more: 40 in all
+             *range(BLOCK - 22, BLOCK - 14),            # a run just before that one
+             *range(2 * BLOCK - 1, 2 * BLOCK + 1),      # two bytes across the second edge
+             *range(2 * BLOCK + 2, 2 * BLOCK + 40)]     # from just after it, 38 bytes
+    ends_on_edge = [*range(BLOCK - 40, BLOCK), 2 * BLOCK]  # ends with the first block
+    return [
+        (one, changed(one, rng, range(99, size, 100))),
+        (one, changed(one, rng, rng.sample(range(size), size // 100))),
+        (one, changed(one, rng, sparse)),
+        (one, changed(one, rng, edges)),
+        (one, changed(one, rng, ends_on_edge)),
+        (one, changed(one, rng, range(100000, 2 * BLOCK + 10000))),   # longer than a block
+        (one, changed(one, rng, range(size))[:size - 3]),              # one run to the end
+        (one[:BLOCK + 5], changed(one, rng, range(BLOCK - 5, size))),  # ends past an edge
+    ]
+
+
+def run_script(*words):
+    """The tool script through kelvador-lua: (status, output bytes)."""
+    result = subprocess.run([*SCRIPT_RUNNER, *words], stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+    return result.returncode, result.stdout
+
+
 def main():
     rng = random.Random(1212)
     folder = Folder()
     failures = 0
-    for case in range(60):
-        one_data, two_data = make_pair(rng)
+    pairs = [make_pair(rng) for _ in range(60)] + shaped_pairs(rng)
+    for case, (one_data, two_data) in enumerate(pairs):
         one, two = folder.file("one.bin", one_data), folder.file("two.bin", two_data)
         listing = folder.file("listing.txt")
         status, output = run(windows_name(one), windows_name(two))
         problems = []
         if status != 0 or output != expected_listing(one, two, len(one_data), len(two_data)):
             problems.append("listing differs from cmp -l's runs")
+        if run_script(windows_name(one), windows_name(two)) != (status, output):
+            problems.append("the tool script without the native helpers lists otherwise")
         with open(listing, "wb") as out:
             out.write(output)
         common = min(len(one_data), len(two_data))
