@@ -9,6 +9,11 @@
 //                                on that end before the common end (offsets are base + position
 //                                - 1), and the position where a run reaching that end starts,
 //                                or nil
+//   skip(h1, h2, limit)          reads two open files (`f.acc` handles) on from their current
+//                                positions while their bytes agree, at most `limit` bytes;
+//                                leaves both just after the agreeing bytes and gives their
+//                                count. It stops early, there too, where a file gives no more
+//                                bytes or a read fails.
 #include "host/tool_primitives.h"
 
 #include <algorithm>
@@ -17,6 +22,7 @@
 #include <cstring>
 
 #include "lib/arguments.h"
+#include "lib/f/file_access.h"
 
 namespace kv {
 namespace {
@@ -182,11 +188,41 @@ int runs(lua_State* L) {
   return 2;
 }
 
+// The pieces `skip` reads of each file: agreeing stretches pass through
+// these buffers and never become strings.
+constexpr uint32_t kSkipPiece = 64 * 1024;
+
+int skip(lua_State* L) {
+  const FileHandle file1 = check_int32(L, 1);
+  const FileHandle file2 = check_int32(L, 2);
+  const int64_t limit = check_int64(L, 3);
+  static unsigned char* const buffers = new unsigned char[2 * kSkipPiece];
+  unsigned char* const bytes1 = buffers;
+  unsigned char* const bytes2 = buffers + kSkipPiece;
+  Files& fs = files();
+  int64_t count = 0;
+  while (count < limit) {
+    const auto asked = static_cast<uint32_t>(std::min<int64_t>(kSkipPiece, limit - count));
+    uint32_t got1 = 0;
+    uint32_t got2 = 0;
+    if (!fs.read_file(file1, bytes1, asked, got1)) got1 = 0;
+    if (!fs.read_file(file2, bytes2, asked, got2)) got2 = 0;
+    const uint32_t common = std::min(got1, got2);
+    const auto agreeing = static_cast<uint32_t>(first_difference(bytes1, bytes2, 0, common));
+    count += agreeing;
+    if (agreeing < asked) {
+      // Back to the first byte that differs or was not given.
+      fs.set_file_pointer(file1, -static_cast<int32_t>(got1 - agreeing), MoveMethod::kCurrent);
+      fs.set_file_pointer(file2, -static_cast<int32_t>(got2 - agreeing), MoveMethod::kCurrent);
+      break;
+    }
+  }
+  push_whole(L, count);
+  return 1;
+}
+
 const luaL_Reg kPrimitives[] = {
-    {"differ", differ},
-    {"agree", agree},
-    {"runs", runs},
-    {nullptr, nullptr},
+    {"differ", differ}, {"agree", agree}, {"runs", runs}, {"skip", skip}, {nullptr, nullptr},
 };
 
 }  // namespace

@@ -4,6 +4,13 @@
 -- Both files are read this many bytes at a time.
 local LISTING_BLOCK = 131072
 
+-- With the native helpers, a block that ends with this many agreeing bytes
+-- is followed by a pass over the agreeing stretch that makes no strings of
+-- it; blocks after such a pass start small and double, since most of the
+-- files agreed there.
+local Skip = Native.skip
+local QUIET = 4096
+
 -- A name as the heading shows it: control characters become "?", so that no
 -- heading line can hold a line break and start with what reads as an edit.
 local function Printable(name)
@@ -64,8 +71,14 @@ local function CompareFiles(path1, path2, size1, size2)
   local remaining = size1 < size2 and size1 or size2
   local base = 0
   local short = nil
+  local size, quiet = LISTING_BLOCK, false
   while remaining > 0 and not short do
-    local n = remaining < LISTING_BLOCK and remaining or LISTING_BLOCK
+    if quiet then
+      local same = Skip(h1, h2, remaining)
+      base, remaining, size = base + same, remaining - same, QUIET
+      if remaining == 0 then break end
+    end
+    local n = remaining < size and remaining or size
     local b1, b2 = f.get(h1, n) or "", f.get(h2, n) or ""
     -- A file that gives fewer bytes than its size (it shrank, or it is no
     -- plain file) ends the comparison where the bytes of either ran out.
@@ -93,6 +106,8 @@ local function CompareFiles(path1, path2, size1, size2)
     end
     base = base + m
     remaining = remaining - n
+    quiet = Skip and not runStart and m >= QUIET and not Differ(b1, b2, m - QUIET + 1)
+    if size < LISTING_BLOCK then size = size * 2 end
   end
   if runStart then Close("", "") end
   FlushOutput()

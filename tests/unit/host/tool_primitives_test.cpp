@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/runner.h"
+#include "unit/f/temp_folder.h"
 
 namespace kv {
 namespace {
@@ -99,6 +100,39 @@ TEST(ToolPrimitives, RunsGivesTheClosedRunsAndWhereAnOpenOneStarts) {
               c.expected)
         << c.code;
   }
+}
+
+// skip reads past the agreeing bytes of two open files and leaves both at
+// the first byte that differs, or where a file ended, or at the limit.
+TEST(ToolPrimitives, SkipStopsAtADifferenceAnEndOrTheLimit) {
+  testing::TempFolder folder;
+  std::string one(200000, '\0');
+  for (size_t k = 0; k < one.size(); ++k) one[k] = static_cast<char>(k * 7 % 251);
+  std::string two = one;
+  two[150000] ^= 1;
+  folder.write("one.bin", one);
+  folder.write("two.bin", two);
+  folder.write("short.bin", one.substr(0, 70000));
+  EXPECT_EQ(with_primitives("local D = [[" + folder.windows() + R"(]]
+    local h1, h2 = f.acc(D .. 'one.bin'), f.acc(D .. 'two.bin')
+    f.pos(h1, 1) f.pos(h2, 1)
+    local found = {}
+    local function step(limit)
+      found[#found + 1] = format('%d@%d,%d', N.skip(h1, h2, limit), f.pos(h1), f.pos(h2))
+    end
+    step(1000)      -- the limit
+    step(200000)    -- the difference
+    step(200000)    -- still there
+    f.get(h1, 1) f.get(h2, 1)
+    step(200000)    -- the end of both
+    local h3 = f.acc(D .. 'short.bin')
+    f.pos(h1, 1) f.pos(h3, 1)
+    h2 = h3
+    step(200000)    -- the end of the shorter
+    step(-5)
+    return a.str(found, ' '))"),
+            "1000@1001,1001 149000@150001,150001 0@150001,150001 49999@200001,200001 "
+            "70000@70001,70001 0@70001,70001 ");
 }
 
 TEST(ToolPrimitives, RejectWrongArguments) {
