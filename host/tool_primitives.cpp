@@ -45,14 +45,12 @@ size_t first_marked_byte(uint64_t marks) {
 
 // 0-based index of the first differing byte in [from, end), or `end`.
 size_t first_difference(const unsigned char* x, const unsigned char* y, size_t from, size_t end) {
+  // Equal stretches are the common case: the library's vector compare passes
+  // them a few kilobytes at a time, and the words of the one that differs
+  // are looked at one by one.
+  constexpr size_t kStretch = 4096;
   size_t p = from;
-  for (; p + 32 <= end; p += 32) {  // equal stretches are the common case: four words a step
-    const uint64_t any = (load_word(x + p) ^ load_word(y + p)) |
-                         (load_word(x + p + 8) ^ load_word(y + p + 8)) |
-                         (load_word(x + p + 16) ^ load_word(y + p + 16)) |
-                         (load_word(x + p + 24) ^ load_word(y + p + 24));
-    if (any != 0) break;
-  }
+  while (end - p >= kStretch && std::memcmp(x + p, y + p, kStretch) == 0) p += kStretch;
   for (; p + 8 <= end; p += 8) {
     const uint64_t marks = load_word(x + p) ^ load_word(y + p);
     if (marks != 0) return p + first_marked_byte(marks);

@@ -75,6 +75,17 @@ TEST(ToolPrimitives, DifferAndAgreeMatchAByteScan) {
         if N.agree(same, agreeing, from) ~= want then wrong = wrong + 1 end
       end
     end
+    -- Long strings: the difference on either side of the edges of the
+    -- stretches that are compared whole.
+    local long = string.rep('a', 10000)
+    local places = {1, 4095, 4096, 4097, 8192, 8193, 9993, 10000}
+    for i = 1, #places do
+      local k = places[i]
+      local changed = string.sub(long, 1, k - 1) .. 'x' .. string.sub(long, k + 1)
+      if N.differ(long, changed) ~= k or N.differ(long, changed, k > 1 and k - 1 or 1) ~= k then
+        wrong = wrong + 1
+      end
+    end
     return format('%d wrong', wrong))"),
             "0 wrong");
 }
