@@ -8,9 +8,12 @@
 #include "lib/arguments.h"
 #include "lib/f/f_functions.h"
 #include "lib/f/file_access.h"
+#include "lib/f/open_files.h"
 
 namespace kv {
 namespace {
+
+OpenFiles open_files;
 
 int push_nil(lua_State* L) {
   lua_pushnil(L);
@@ -36,17 +39,65 @@ int open_file(lua_State* L, bool write) {
     return push_nil(L);
   }
   fs.set_file_pointer(file, 0, MoveMethod::kEnd);
+  open_files.opened(file, write);
   push_whole(L, file);
   return 1;
 }
 
+// Readies a handle with write access for its close: the position becomes the
+// end of the file, but only when that changes the size (a cut of the same
+// size would still give the file a new time) and not after `f.pos(h, -1)`,
+// so that bytes another program appended since that move are kept. Then
+// whatever changed is flushed to the disk, so that a close that succeeds
+// means the bytes are there. False when any step fails.
+bool settle_before_close(Files& fs, FileHandle file, const OpenFile& record) {
+  bool cut = false;
+  bool settled = true;
+  if (!record.at_end) {
+    uint32_t high = 0;
+    const uint32_t size = fs.get_file_size(file, &high);
+    const uint32_t here = fs.set_file_pointer(file, 0, MoveMethod::kCurrent);
+    if (size == kInvalidFileSize || here == kInvalidSetFilePointer) return false;
+    cut = high != 0 || here != size;
+    if (cut) settled = fs.set_end_of_file(file);
+  }
+  if (record.wrote || cut) settled = fs.flush_file_buffers(file) && settled;
+  return settled;
+}
+
 int close_file(lua_State* L) {
   const FileHandle file = check_int32(L, 1);
+  const OpenFile record = open_files.closing(file);
   Files& fs = files();
-  fs.set_end_of_file(file);  // fails on a read-only handle, which is never cut
-  if (!fs.close_handle(file)) return push_nil(L);
+  // A read-only handle is never cut; the handle is closed whatever came before.
+  bool closed = !record.writable || settle_before_close(fs, file, record);
+  closed = fs.close_handle(file) && closed;
+  if (!closed) return push_nil(L);
   push_whole(L, 1);
   return 1;
+}
+
+// After a write that failed part way: what went out past the old end of the
+// file is cut off, and the position goes back to where the write began, so
+// the file keeps its size and the handle its place. Bytes written over
+// existing ones need no new space, so a full disk or a size limit leaves
+// them alone.
+void undo_failed_write(Files& fs, FileHandle file, uint32_t position, uint32_t old_size) {
+  uint32_t high = 0;
+  const uint32_t size = fs.get_file_size(file, &high);
+  if (size != kInvalidFileSize && (high != 0 || size > old_size) &&
+      fs.set_file_pointer(file, static_cast<int32_t>(old_size), MoveMethod::kBegin) == old_size)
+    fs.set_end_of_file(file);
+  fs.set_file_pointer(file, static_cast<int32_t>(position), MoveMethod::kBegin);
+}
+
+// Notes that the position of an open handle moved away from the end that
+// `f.pos(h, -1)` set (or to it), and whether bytes were written.
+void note_move(FileHandle file, bool to_end, bool wrote = false) {
+  if (OpenFile* record = open_files.find(file)) {
+    record->at_end = to_end;
+    record->wrote = record->wrote || wrote;
+  }
 }
 
 // The position reported for an offset: 0 throughout an empty file.
@@ -99,6 +150,7 @@ int f_pos(lua_State* L) {
     fs.set_file_pointer(file, static_cast<int32_t>(saved), MoveMethod::kBegin);
     return push_nil(L);
   }
+  note_move(file, !relative && n == -1);
   push_whole(L, position_of(moved, size));
   return 1;
 }
@@ -112,13 +164,16 @@ int f_get(lua_State* L) {
   bool failed = false;
   uint32_t asked = 0;
   uint32_t got = 0;
+  uint32_t total = 0;
   do {  // at least one read, so a handle that is not open fails even for 0 bytes
     asked = std::min(remaining, kTransferPiece);
     failed = !fs.read_file(file, luaL_prepbuffsize(&buffer, asked), asked, got);
     luaL_addsize(&buffer, got);
     remaining -= got;
+    total += got;
   } while (!failed && remaining != 0 && got == asked);
   luaL_pushresult(&buffer);
+  if (total > 0) note_move(file, false);
   if (failed) return push_nil(L);  // the bytes read before the failure are dropped
   return 1;
 }
@@ -129,11 +184,18 @@ int f_set(lua_State* L) {
   const char* data = check_string(L, 2, &length);
   Files& fs = files();
   const uint32_t here = fs.set_file_pointer(file, 0, MoveMethod::kCurrent);
+  uint32_t high = 0;
+  const uint32_t size = fs.get_file_size(file, &high);
   // A write that would take the file to 2 GiB or more is refused whole.
-  if (here == kInvalidSetFilePointer || here + uint64_t{length} > kLargestFileSize)
+  if (here == kInvalidSetFilePointer || size == kInvalidFileSize || high != 0 ||
+      here + uint64_t{length} > kLargestFileSize)
     return push_nil(L);
   uint32_t written = 0;
-  if (!fs.write_file(file, data, static_cast<uint32_t>(length), written)) return push_nil(L);
+  if (!fs.write_file(file, data, static_cast<uint32_t>(length), written)) {
+    undo_failed_write(fs, file, here, size);
+    return push_nil(L);
+  }
+  if (written > 0) note_move(file, false, true);
   push_whole(L, written);
   return 1;
 }
