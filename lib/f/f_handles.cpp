@@ -77,11 +77,30 @@ int close_file(lua_State* L) {
   return 1;
 }
 
+// Writes at offset `here` of a file of `size` bytes. A write that runs past
+// the end writes its part past the end first, so that a disk that runs out of
+// space, or a size limit, fails it before a byte of the file has changed.
+bool write_at(Files& fs, FileHandle file, uint32_t here, uint32_t size, const char* data,
+              uint32_t length, uint32_t& written) {
+  if (here >= size || here + uint64_t{length} <= size)
+    return fs.write_file(file, data, length, written);
+  const uint32_t inside = size - here;
+  const uint32_t end = here + length;
+  uint32_t outside_written = 0;
+  uint32_t inside_written = 0;
+  const bool wrote =
+      fs.set_file_pointer(file, static_cast<int32_t>(size), MoveMethod::kBegin) == size &&
+      fs.write_file(file, data + inside, length - inside, outside_written) &&
+      fs.set_file_pointer(file, static_cast<int32_t>(here), MoveMethod::kBegin) == here &&
+      fs.write_file(file, data, inside, inside_written) &&
+      fs.set_file_pointer(file, static_cast<int32_t>(end), MoveMethod::kBegin) == end;
+  written = outside_written + inside_written;
+  return wrote;
+}
+
 // After a write that failed part way: what went out past the old end of the
 // file is cut off, and the position goes back to where the write began, so
-// the file keeps its size and the handle its place. Bytes written over
-// existing ones need no new space, so a full disk or a size limit leaves
-// them alone.
+// the file keeps its size and the handle its place.
 void undo_failed_write(Files& fs, FileHandle file, uint32_t position, uint32_t old_size) {
   uint32_t high = 0;
   const uint32_t size = fs.get_file_size(file, &high);
@@ -91,13 +110,16 @@ void undo_failed_write(Files& fs, FileHandle file, uint32_t position, uint32_t o
   fs.set_file_pointer(file, static_cast<int32_t>(position), MoveMethod::kBegin);
 }
 
-// Notes that the position of an open handle moved away from the end that
-// `f.pos(h, -1)` set (or to it), and whether bytes were written.
-void note_move(FileHandle file, bool to_end, bool wrote = false) {
-  if (OpenFile* record = open_files.find(file)) {
-    record->at_end = to_end;
-    record->wrote = record->wrote || wrote;
-  }
+// Notes that the position of an open handle moved: to the end by
+// `f.pos(h, -1)`, or elsewhere.
+void note_move(FileHandle file, bool to_end) {
+  if (OpenFile* record = open_files.find(file)) record->at_end = to_end;
+}
+
+// Notes bytes that went to the file, also those of a failed write, which may
+// have changed bytes in place: the close flushes them.
+void note_write(FileHandle file) {
+  if (OpenFile* record = open_files.find(file)) record->wrote = true;
 }
 
 // The position reported for an offset: 0 throughout an empty file.
@@ -191,11 +213,13 @@ int f_set(lua_State* L) {
       here + uint64_t{length} > kLargestFileSize)
     return push_nil(L);
   uint32_t written = 0;
-  if (!fs.write_file(file, data, static_cast<uint32_t>(length), written)) {
+  const bool wrote = write_at(fs, file, here, size, data, static_cast<uint32_t>(length), written);
+  if (written > 0) note_write(file);
+  if (!wrote) {
     undo_failed_write(fs, file, here, size);
     return push_nil(L);
   }
-  if (written > 0) note_move(file, false, true);
+  if (written > 0) note_move(file, false);
   push_whole(L, written);
   return 1;
 }
