@@ -77,13 +77,14 @@ int close_file(lua_State* L) {
   return 1;
 }
 
-// Writes at offset `here` of a file of `size` bytes. A write that runs past
+// Writes at offset `here` of a file of `size` bytes; a write that moved fewer
+// bytes than asked has failed. A write that runs past
 // the end writes its part past the end first, so that a disk that runs out of
 // space, or a size limit, fails it before a byte of the file has changed.
 bool write_at(Files& fs, FileHandle file, uint32_t here, uint32_t size, const char* data,
               uint32_t length, uint32_t& written) {
   if (here >= size || here + uint64_t{length} <= size)
-    return fs.write_file(file, data, length, written);
+    return fs.write_file(file, data, length, written) && written == length;
   const uint32_t inside = size - here;
   const uint32_t end = here + length;
   uint32_t outside_written = 0;
@@ -91,8 +92,9 @@ bool write_at(Files& fs, FileHandle file, uint32_t here, uint32_t size, const ch
   const bool wrote =
       fs.set_file_pointer(file, static_cast<int32_t>(size), MoveMethod::kBegin) == size &&
       fs.write_file(file, data + inside, length - inside, outside_written) &&
+      outside_written == length - inside &&
       fs.set_file_pointer(file, static_cast<int32_t>(here), MoveMethod::kBegin) == here &&
-      fs.write_file(file, data, inside, inside_written) &&
+      fs.write_file(file, data, inside, inside_written) && inside_written == inside &&
       fs.set_file_pointer(file, static_cast<int32_t>(end), MoveMethod::kBegin) == end;
   written = outside_written + inside_written;
   return wrote;

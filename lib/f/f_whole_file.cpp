@@ -55,7 +55,7 @@ int f_save(lua_State* L) {
   // then is still seen while the file can be emptied: a failed save leaves
   // the file empty, never half written.
   bool saved = fs.write_file(file, data, static_cast<uint32_t>(length), written) &&
-               fs.flush_file_buffers(file);
+               written == length && fs.flush_file_buffers(file);
   if (!saved && fs.set_file_pointer(file, 0, MoveMethod::kBegin) == 0 && fs.set_end_of_file(file))
     fs.flush_file_buffers(file);
   saved = fs.close_handle(file) && saved;

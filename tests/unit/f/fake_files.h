@@ -89,7 +89,7 @@ class FakeFiles final : public Files {
     written.append(static_cast<const char*>(bytes_in), done);
     open->offset += done;
     if (done > 0) calls.push_back("write " + std::to_string(done));
-    return done == count;
+    return done == count || short_writes_succeed;
   }
   bool set_end_of_file(FileHandle file) override {
     Open* open = find(file);
@@ -155,6 +155,7 @@ class FakeFiles final : public Files {
 
   // Failures on demand.
   size_t space = SIZE_MAX;  // bytes the disk can still add to its files
+  bool short_writes_succeed = false;  // a full disk gives a short count, not a failure
   bool fail_flush = false;
   bool fail_close = false;
   // "write N" (N > 0 bytes went out), "cut N" (the new size), "flush", "close".

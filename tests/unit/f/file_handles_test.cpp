@@ -252,23 +252,28 @@ std::string calls_of(const FakeFiles& disk) {
 TEST(HandleFailures, AFailedWriteLeavesTheSizeAndThePosition) {
   const struct {
     size_t space;      // bytes the disk can still add
+    bool short_write;  // the disk gives a short count instead of a failure
     const char* move;  // from the end of "abcdefgh"
     const char* data;
     const char* result;  // of f.set, and the position after it
     const char* calls;   // with the close after f.pos(h, -1)
     const char* bytes;
   } cases[] = {
-      {3, "", "strrep('z', 10)", "nil, 9", "write 3, cut 8, flush, close", "abcdefgh"},
-      {0, "f.pos(h, 3)", "'XY'", "2, 5", "write 2, flush, close", "abXYefgh"},
+      {3, false, "", "strrep('z', 10)", "nil, 9", "write 3, cut 8, flush, close", "abcdefgh"},
+      {3, true, "", "strrep('z', 10)", "nil, 9", "write 3, cut 8, flush, close", "abcdefgh"},
+      {0, false, "f.pos(h, 3)", "'XY'", "2, 5", "write 2, flush, close", "abXYefgh"},
       // Running past the end, the part past the end goes first.
-      {1, "f.pos(h, 7)", "'XYZW'", "nil, 7", "write 1, cut 8, flush, close", "abcdefgh"},
-      {2, "f.pos(h, 7)", "'XYZW'", "4, 11", "write 2, write 2, flush, close", "abcdefXYZW"},
-      {0, "", "''", "0, 9", "close", "abcdefgh"},
+      {1, false, "f.pos(h, 7)", "'XYZW'", "nil, 7", "write 1, cut 8, flush, close", "abcdefgh"},
+      {1, true, "f.pos(h, 7)", "'XYZW'", "nil, 7", "write 1, cut 8, flush, close", "abcdefgh"},
+      {2, false, "f.pos(h, 7)", "'XYZW'", "4, 11", "write 2, write 2, flush, close",
+       "abcdefXYZW"},
+      {0, false, "", "''", "0, 9", "close", "abcdefgh"},
   };
   for (const auto& c : cases) {
     FakeFiles disk;
     disk.add("C:\\f.bin", {kAttributeArchive, "", "abcdefgh"});
     disk.space = c.space;
+    disk.short_writes_succeed = c.short_write;
     EXPECT_EQ(run_script(std::string("local h = f.acc('C:\\\\f.bin', 1) ") + c.move +
                          " local r = f.set(h, " + c.data + ") local p = f.pos(h) f.pos(h, -1) "
                          "return r, p, f.acc(h)"),

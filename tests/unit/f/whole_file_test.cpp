@@ -213,22 +213,25 @@ TEST(DeleteOverwrite, WritesXorshiftWordsFromTwoRandomNumbersLittleEndian) {
 TEST(SaveFailures, ASaveThatFailsLeavesItsFileEmpty) {
   const struct {
     size_t space;  // bytes the disk can still add, beyond the 3 of the old file
+    bool short_write;  // the disk gives a short count instead of a failure
     bool fail_flush;
     bool fail_close;
     const char* result;
     const char* calls;
     const char* bytes;
   } cases[] = {
-      {SIZE_MAX, false, false, "8", "write 8, flush, close", "abcdefgh"},
-      {2, false, false, "nil", "write 5, cut 0, flush, close", ""},
-      {SIZE_MAX, true, false, "nil", "write 8, flush, cut 0, flush, close", ""},
+      {SIZE_MAX, false, false, false, "8", "write 8, flush, close", "abcdefgh"},
+      {2, false, false, false, "nil", "write 5, cut 0, flush, close", ""},
+      {2, true, false, false, "nil", "write 5, cut 0, flush, close", ""},
+      {SIZE_MAX, false, true, false, "nil", "write 8, flush, cut 0, flush, close", ""},
       // Flushed, but the close failed: the bytes are there, the result says failure.
-      {SIZE_MAX, false, true, "nil", "write 8, flush, close", "abcdefgh"},
+      {SIZE_MAX, false, false, true, "nil", "write 8, flush, close", "abcdefgh"},
   };
   for (const auto& c : cases) {
     FakeFiles disk;
     disk.add("C:\\x.bin", {kAttributeArchive, "", "old"});
     disk.space = c.space;
+    disk.short_writes_succeed = c.short_write;
     disk.fail_flush = c.fail_flush;
     disk.fail_close = c.fail_close;
     EXPECT_EQ(run_script("return f.save('C:\\\\x.bin', 'abcdefgh')"), c.result) << c.calls;
