@@ -78,9 +78,9 @@ int close_file(lua_State* L) {
 }
 
 // Writes at offset `here` of a file of `size` bytes; a write that moved fewer
-// bytes than asked has failed. A write that runs past
-// the end writes its part past the end first, so that a disk that runs out of
-// space, or a size limit, fails it before a byte of the file has changed.
+// bytes than asked has failed. A write that runs past the end writes its part
+// past the end first, so that a disk that runs out of space, or a size limit,
+// fails it before a byte of the file has changed.
 bool write_at(Files& fs, FileHandle file, uint32_t here, uint32_t size, const char* data,
               uint32_t length, uint32_t& written) {
   if (here >= size || here + uint64_t{length} <= size)
