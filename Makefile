@@ -5,7 +5,7 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 WIN_BUILD  ?= build-win
 JOBS       ?= $(shell nproc)
-PACKAGES   := g++ cmake make liblua5.4-dev libgtest-dev tmux xxd python3
+PACKAGES   := g++ cmake make liblua5.4-dev libgtest-dev tmux xxd python3 strace
 # The Windows build and its tests: the cross compiler, dpkg-source for Debian's
 # Lua source package, Wine, and a virtual X display driven by xdotool for the
 # message box and the file dialogs.

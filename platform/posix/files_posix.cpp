@@ -4,6 +4,7 @@
 // table of our own, so no number a script makes up can reach a descriptor
 // that is not one of its open files.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +26,11 @@ using posix::LastComponent;
 using posix::linux_path;
 
 constexpr int kCommonFlags = O_CLOEXEC | O_NOCTTY;
+
+// A write past the file-size limit (ulimit -f) would end the process with
+// SIGXFSZ; ignored, the write fails with EFBIG instead and the script sees a
+// failed write. Set before main, so that it holds for every write.
+const bool file_size_signal_ignored = ::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
 
 // A file whose owner may not write it is read-only, as a file with the
 // read-only attribute is on Windows: for every user, root included.
@@ -173,9 +179,10 @@ class PosixFiles final : public Files {
     return here >= 0 && ::ftruncate(fd, here) == 0;
   }
 
+  // The data and the size, not the times: what reading the file back needs.
   bool flush_file_buffers(FileHandle file) override {
     const int fd = descriptor(file);
-    return fd >= 0 && ::fsync(fd) == 0;
+    return fd >= 0 && ::fdatasync(fd) == 0;
   }
 
   bool close_handle(FileHandle file) override {
