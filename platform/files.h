@@ -7,6 +7,7 @@
 // components separated by backslashes or slashes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace kv {
@@ -36,6 +37,13 @@ struct FindData {
   char alternate_name[14] = {};  // cAlternateFileName: the 8.3 name, empty when there is none
 };
 
+// One stretch of bytes to write at its own offset.
+struct WritePiece {
+  uint32_t offset;
+  const char* bytes;
+  uint32_t length;
+};
+
 class Files {
  public:
   virtual ~Files() = default;
@@ -56,6 +64,12 @@ class Files {
   virtual bool read_file(FileHandle file, void* buffer, uint32_t count, uint32_t& done) = 0;
   // WriteFile: all `count` bytes at the current position.
   virtual bool write_file(FileHandle file, const void* bytes, uint32_t count, uint32_t& done) = 0;
+  // WriteFile of each piece at its own offset, in order (where pieces overlap
+  // the later one's bytes remain), the file pointer left where it was. The
+  // pieces lie inside the file, which keeps its size. Only the pieces' bytes
+  // are written. False at the first piece that fails; the ones before it may
+  // have been written.
+  virtual bool write_pieces(FileHandle file, const WritePiece* pieces, size_t count) = 0;
   // SetEndOfFile: the current position becomes the end; needs write access.
   virtual bool set_end_of_file(FileHandle file) = 0;
   // FlushFileBuffers.

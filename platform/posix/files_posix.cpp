@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "platform/handle_table.h"
 #include "platform/posix/path_posix.h"
+#include "platform/posix/piece_writer.h"
 
 namespace kv {
 namespace {
@@ -170,6 +171,11 @@ class PosixFiles final : public Files {
     }
     // A write with no bytes still needs a handle open for writing.
     return count > 0 || (::fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY;
+  }
+
+  bool write_pieces(FileHandle file, const WritePiece* pieces, size_t count) override {
+    const int fd = descriptor(file);
+    return fd >= 0 && posix::write_pieces(fd, pieces, count);
   }
 
   bool set_end_of_file(FileHandle file) override {

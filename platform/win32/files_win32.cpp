@@ -115,6 +115,22 @@ class Win32Files final : public Files {
     return true;
   }
 
+  bool write_pieces(FileHandle file, const WritePiece* pieces, size_t count) override {
+    const HANDLE handle = system_handle(file);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    for (size_t i = 0; i < count; ++i) {
+      OVERLAPPED at{};  // a synchronous handle writes at this offset, then the pointer follows
+      at.Offset = pieces[i].offset;
+      DWORD written = 0;
+      const DWORD saved = SetFilePointer(handle, 0, nullptr, FILE_CURRENT);
+      const bool ok = WriteFile(handle, pieces[i].bytes, pieces[i].length, &written, &at) &&
+                      written == pieces[i].length;
+      SetFilePointer(handle, static_cast<LONG>(saved), nullptr, FILE_BEGIN);
+      if (!ok) return false;
+    }
+    return true;
+  }
+
   bool set_end_of_file(FileHandle file) override {
     const HANDLE handle = system_handle(file);
     return handle != INVALID_HANDLE_VALUE && SetEndOfFile(handle) != 0;

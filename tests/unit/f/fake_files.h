@@ -91,6 +91,18 @@ class FakeFiles final : public Files {
     if (done > 0) calls.push_back("write " + std::to_string(done));
     return done == count || short_writes_succeed;
   }
+  bool write_pieces(FileHandle file, const WritePiece* pieces, size_t count) override {
+    Open* open = find(file);
+    if (open == nullptr || !open->writable) return false;
+    for (size_t i = 0; i < count; ++i) {
+      std::string& data = bytes(*open);
+      if (size_t{pieces[i].offset} + pieces[i].length > data.size()) return false;
+      data.replace(pieces[i].offset, pieces[i].length, pieces[i].bytes, pieces[i].length);
+      written.append(pieces[i].bytes, pieces[i].length);
+    }
+    calls.push_back("write pieces " + std::to_string(count));
+    return true;
+  }
   bool set_end_of_file(FileHandle file) override {
     Open* open = find(file);
     if (open == nullptr || !open->writable) return false;
