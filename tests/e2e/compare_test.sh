@@ -63,7 +63,7 @@ checks=(
   "missing source|$(win nothere.bin)|$(win one.bin)|The source file does not exist!\n"
   "missing second|$(win one.bin)|$(win nothere.bin)|The second file does not exist!\n"
   "folder as source|$(win "")|$(win one.bin)|The source file does not exist!\n"
-  "no drive letter|one.bin|two.bin|The source file does not exist!\n"
+  "missing native name|nothere.bin|two.bin|The source file does not exist!\n"
   "empty source|$(win empty.bin)|$(win one.bin)|The source file is empty!\n"
   "empty second|$(win one.bin)|$(win empty.bin)|The second file is empty!\n"
   "help word first|/?|$(win one.bin)|The source file does not exist!\n"
