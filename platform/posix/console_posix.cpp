@@ -13,8 +13,8 @@
 #include "platform/console.h"
 #include "platform/posix/console_posix.h"
 #include "platform/posix/terminal.h"
-#include "platform/redirected_output.h"
-#include "platform/terminal_console.h"
+#include "platform/terminal/redirected_output.h"
+#include "platform/terminal/terminal_console.h"
 
 namespace kv {
 namespace {

@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/ansi.h"
-#include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/posix/console_posix.h"
 #include "platform/posix/terminal.h"
+#include "platform/terminal/ansi.h"
+#include "platform/terminal/cp437.h"
 
 namespace kv {
 namespace {

@@ -1,6 +1,6 @@
 // The console model: the console's own handling of written bytes, and what
 // the terminal is sent.
-#include "platform/terminal_console.h"
+#include "platform/terminal/terminal_console.h"
 
 #include <gtest/gtest.h>
 

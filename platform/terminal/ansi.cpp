@@ -1,4 +1,4 @@
-#include "platform/ansi.h"
+#include "platform/terminal/ansi.h"
 
 namespace kv {
 namespace {

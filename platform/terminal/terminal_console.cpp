@@ -1,9 +1,9 @@
-#include "platform/terminal_console.h"
+#include "platform/terminal/terminal_console.h"
 
 #include <algorithm>
 
-#include "platform/ansi.h"
-#include "platform/cp437.h"
+#include "platform/terminal/ansi.h"
+#include "platform/terminal/cp437.h"
 
 namespace kv {
 namespace {
