@@ -4,11 +4,14 @@
 // library uses and nothing more. Every open is exclusive (share mode 0): while
 // a handle is open, every other open of the same file through this interface
 // fails at once. Names are Windows names: a drive letter and a colon, then
-// components separated by backslashes or slashes.
+// components separated by backslashes or slashes. On Linux every name that
+// does not begin with a drive letter and a colon is a Linux name instead,
+// used as the system resolves it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace kv {
 
@@ -42,6 +45,13 @@ struct WritePiece {
   uint32_t offset;
   const char* bytes;
   uint32_t length;
+};
+
+// An existing entry named in the system's own form (a Linux name).
+struct NativeEntry {
+  std::string folder;  // absolute, ending with the separator
+  std::string name;    // as stored; empty for the root
+  uint32_t attributes = 0;
 };
 
 class Files {
@@ -87,6 +97,9 @@ class Files {
   virtual bool rename(const char* from, const char* to) = 0;
   // remove of the C runtime: files only, never a folder or a file in use.
   virtual bool remove(const char* path) = 0;
+  // The entry a name in the system's own form leads to; false when it names
+  // nothing, and always on a system whose only names are Windows names.
+  virtual bool find_native(const char* /*name*/, NativeEntry& /*entry*/) { return false; }
   // rand of the C runtime: 0 to 32767.
   virtual int rand() = 0;
 };

@@ -206,6 +206,7 @@ class PosixFiles final : public Files {
   }
 
   bool find_first_file(const char* pattern, FindData& entry) override {
+    if (!is_drive_name(pattern)) return false;  // a search is made for drive names only
     std::optional<WindowsPath> path = parse_windows_path(pattern, NameUse::kSearch);
     if (!path) return false;
     const std::string last = path->components.back();
@@ -233,8 +234,10 @@ class PosixFiles final : public Files {
 
   bool rename(const char* from, const char* to) override {
     const auto source = linux_path(from, LastComponent::kMustExist);
+    if (!source) return false;
+    if (!is_drive_name(to)) return *to != 0 && move(*source, to);
     const auto target_name = parse_windows_path(to, NameUse::kName);
-    if (!source || !target_name || target_name->components.empty()) return false;
+    if (!target_name || target_name->components.empty()) return false;
     auto target = linux_path(*target_name, LastComponent::kMayBeNew);
     if (!target) return false;
     if (*target == *source) {
@@ -243,14 +246,7 @@ class PosixFiles final : public Files {
       target = posix::join(parent_of(*source), target_name->components.back());
       if (*target == *source) return false;
     }
-    struct stat info;
-    if (::lstat(source->c_str(), &info) != 0) return false;
-    int held = -1;
-    if (S_ISREG(info.st_mode) && (held = hold_for_name_change(source->c_str())) < 0) return false;
-    const bool renamed =
-        rename_without_replacing(source->c_str(), target->c_str(), S_ISDIR(info.st_mode));
-    if (held >= 0) ::close(held);
-    return renamed;
+    return move(*source, *target);
   }
 
   bool remove(const char* name) override {
@@ -267,9 +263,28 @@ class PosixFiles final : public Files {
     return removed;
   }
 
+  bool find_native(const char* name, NativeEntry& entry) override {
+    if (is_drive_name(name)) return false;
+    auto found = posix::native_entry(name);
+    if (found) entry = std::move(*found);
+    return found.has_value();
+  }
+
   int rand() override { return std::rand() & 0x7FFF; }
 
  private:
+  // Renames what `source` names, a file held while it moves.
+  static bool move(const std::string& source, const std::string& target) {
+    struct stat info;
+    if (::lstat(source.c_str(), &info) != 0) return false;
+    int held = -1;
+    if (S_ISREG(info.st_mode) && (held = hold_for_name_change(source.c_str())) < 0) return false;
+    const bool renamed =
+        rename_without_replacing(source.c_str(), target.c_str(), S_ISDIR(info.st_mode));
+    if (held >= 0) ::close(held);
+    return renamed;
+  }
+
   int descriptor(FileHandle file) const { return handles_.find(file, -1); }
 
   HandleTable<int> handles_;
