@@ -13,7 +13,7 @@
 namespace kv {
 namespace {
 
-OpenFiles open_files;
+OpenFiles& open_files = handle_records();
 
 int push_nil(lua_State* L) {
   lua_pushnil(L);
@@ -128,6 +128,11 @@ void note_write(FileHandle file) {
 int64_t position_of(uint32_t offset, int32_t size) { return size == 0 ? 0 : int64_t{offset} + 1; }
 
 }  // namespace
+
+OpenFiles& handle_records() {
+  static OpenFiles records;
+  return records;
+}
 
 int f_acc(lua_State* L) {
   const bool write = optional_int32(L, 2, 0) != 0;  // examined before argument 1

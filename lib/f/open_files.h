@@ -39,4 +39,7 @@ class OpenFiles {
   std::map<FileHandle, OpenFile> files_;
 };
 
+// The records of the handles that `f.acc` opened in this process.
+OpenFiles& handle_records();
+
 }  // namespace kv
