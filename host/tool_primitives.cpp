@@ -14,6 +14,8 @@
 //                                leaves both just after the agreeing bytes and gives their
 //                                count. It stops early, there too, where a file gives no more
 //                                bytes or a read fails.
+//   put(h, offsets, pieces, first, last)  a patch's writes: pieces[i] at offsets[i] (see
+//                                lib/f/edit_writes.h)
 #include "host/tool_primitives.h"
 
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include <cstring>
 
 #include "lib/arguments.h"
+#include "lib/f/edit_writes.h"
 #include "lib/f/file_access.h"
 
 namespace kv {
@@ -220,7 +223,8 @@ int skip(lua_State* L) {
 }
 
 const luaL_Reg kPrimitives[] = {
-    {"differ", differ}, {"agree", agree}, {"runs", runs}, {"skip", skip}, {nullptr, nullptr},
+    {"differ", differ}, {"agree", agree},         {"runs", runs},
+    {"skip", skip},     {"put", write_edits}, {nullptr, nullptr},
 };
 
 }  // namespace

@@ -1,11 +1,3 @@
--- Writes one line in red for a problem the user must see; gives the exit
--- status that goes with it.
-local function Failure(text)
-  c.att(4)
-  c.set(text)
-  return 2
-end
-
 -- Whether each edit starts at or after the end of the one before it, so
 -- that the file can be read a block at a time for the check.
 local function InOrder(offsets, bytes, count)
@@ -57,8 +49,9 @@ end
 
 -- Writes every edit's bytes in patch order, and no other byte: edits that
 -- follow each other without a gap go out as one write. False at the first
--- move or write that fails.
+-- move or write that fails. The native helper writes them all in one call.
 local function WriteEdits(h, edits, written)
+  if Native.put then return Native.put(h, edits.offset, written, 1, edits.count) ~= nil end
   local offsets, count = edits.offset, edits.count
   local i = 1
   while i <= count do

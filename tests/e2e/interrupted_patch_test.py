@@ -1,7 +1,9 @@
 """A patch run killed while it writes leaves some edits in place and others
 not. A second /P then says so, with the right counts; /F completes the patch
 and /F/R gives the original back. The kill comes at a random moment of the
-write phase, tried until it lands inside it."""
+write phase, tried until it lands inside it: first of the tool, whose writes
+take a small part of its run, then, if none landed, of the same script run by
+kelvador-lua, which writes edit by edit."""
 import os
 import random
 import signal
@@ -30,18 +32,25 @@ def main():
     patched = bytes(patched)
     patch = folder.file("fix.txt", b"".join(lines))
     target = folder.file("app.bin", original)
-    words = [TOOL, windows_name(target), windows_name(patch), "/P"]
+    names = [windows_name(target), windows_name(patch), "/P"]
+    runners = [[TOOL] + names, [os.environ["KELVADOR_LUA"], os.environ["KELVADOR_SCRIPT"]] + names]
 
-    started = time.monotonic()
-    subprocess.run(words, stdout=subprocess.DEVNULL, stdin=subprocess.DEVNULL, check=True)
-    whole_run = time.monotonic() - started
+    def timed(words):
+        folder.file("app.bin", original)
+        started = time.monotonic()
+        subprocess.run(words, stdout=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+        return time.monotonic() - started
 
     failures = []
     caught = 0
-    for attempt in range(40):
+    for attempt in range(60):
+        words = runners[0] if attempt < 30 else runners[1]
+        if attempt in (0, 30):
+            checked = timed(words + ["/R"])  # the check alone: nothing to reverse
+            whole_run = timed(words)
         folder.file("app.bin", original)
         process = subprocess.Popen(words, stdout=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
-        time.sleep(rng.uniform(0.2, 1.0) * whole_run)
+        time.sleep(rng.uniform(0.9 * checked, whole_run))
         process.send_signal(signal.SIGKILL)
         process.wait()
         now = folder.read("app.bin")
@@ -65,7 +74,7 @@ def main():
         status, output = run(windows_name(target), windows_name(patch), "/P", "/F/R")
         if status != 0 or output != RESTORED_BY_FORCE or folder.read("app.bin") != original:
             failures.append("attempt %d: /F/R did not restore the file" % attempt)
-        if caught == 3:
+        if caught == 3 or (caught and attempt >= 30):
             break
     if caught == 0:
         failures.append("no kill landed inside the write phase")
