@@ -94,7 +94,7 @@ end
 -- Checks the file against the patch's old bytes and writes the new ones;
 -- /F writes without checking, /R writes the old bytes back.
 local function PatchFile()
-  local edits = ReadPatch()
+  local edits = ReadPatch(arg[2], f.chk(arg[1]))
   if not edits then return end
   local offsets, old, new = edits.offset, edits.old, edits.new
   local lengths = {}
