@@ -24,9 +24,7 @@ end
 
 -- The comparison listing: one line per run of differing bytes over the
 -- common length, then a line on the difference in size.
-local function CompareFiles(size1, size2)
-  local path1 = FP1.lp .. FP1.ln .. FP1.le
-  local path2 = FP2.lp .. FP2.ln .. FP2.le
+local function CompareFiles(path1, path2, size1, size2)
   local h1 = f.acc(path1)
   f.pos(h1, 1)
   local h2 = f.acc(path2)
@@ -138,5 +136,5 @@ local function CompareFiles(size1, size2)
     c.set("File " .. first .. " is longer than File " .. second .. " by " .. difference ..
           " byte" .. ending .. ".\n")
   end
+  return 0
 end
-

@@ -1,4 +1,5 @@
-# The file checks and the comparison listing, with output redirected.
+# The comparison listing, with output redirected (the file checks before it
+# are in outcomes_test.sh).
 source "$TEST_SUPPORT/e2e.sh"
 
 cd "$WORK"
@@ -56,48 +57,6 @@ run "$KELVADOR" "$(win big1.bin)" "$(win big2.bin)"
 grep -c '^00007FF8: ' "$WORK/out" | grep -qx 1 || fail "block-crossing run: one line at 00007FF8"
 grep -q '^00030D40: ' "$WORK/out" || fail "block-crossing run: the later single byte"
 [ "$(grep -c '^          ' "$WORK/out")" = 1 ] || fail "block-crossing run: one continuation line"
-
-# File checks: one red line each, exit status 0.
-: >empty.bin
-checks=(
-  "missing source|$(win nothere.bin)|$(win one.bin)|The source file does not exist!\n"
-  "missing second|$(win one.bin)|$(win nothere.bin)|The second file does not exist!\n"
-  "folder as source|$(win "")|$(win one.bin)|The source file does not exist!\n"
-  "no drive letter|one.bin|two.bin|The source file does not exist!\n"
-  "empty source|$(win empty.bin)|$(win one.bin)|The source file is empty!\n"
-  "empty second|$(win one.bin)|$(win empty.bin)|The second file is empty!\n"
-  "help word first|/?|$(win one.bin)|The source file does not exist!\n"
-)
-for entry in "${checks[@]}"; do
-  IFS='|' read -r name one two expected <<<"$entry"
-  run "$KELVADOR" "$one" "$two"
-  expect_output "$name" "\n$expected"
-  expect_status "$name" 0
-done
-
-# A third word that is no patch switch: nothing after the checks.
-for third in /X ""; do
-  run "$KELVADOR" "$(win one.bin)" "$(win two.bin)" "$third"
-  expect_output "third word '$third'" '\n'
-  expect_status "third word '$third'" 0
-done
-
-# Engine errors end the run with status 1 and nothing more.
-run "$KELVADOR" "$(win one.bin)"
-expect_output "one existing file" '\n'
-expect_status "one existing file" 1
-expect_empty_stderr "one existing file"
-run "$KELVADOR" "$(win one.bin)" "$(win one.bin)"
-expect_output "same file twice" '\n'
-expect_status "same file twice" 1
-run "$KELVADOR" "$(win 'one.*')" "$(win two.bin)"
-expect_status "wildcard name" 1
-grep -q 'Comparing files' "$WORK/out" || fail "wildcard name: the heading comes before the error"
-
-# One word that names a missing file: the source check speaks.
-run "$KELVADOR" "$(win nothere.bin)"
-expect_output "one missing file" '\nThe source file does not exist!\n'
-expect_status "one missing file" 0
 
 # Neither file changes.
 sum_before=$(md5sum one.bin two.bin)

@@ -1,14 +1,14 @@
 """Bad patch files: random bytes and mutated patches never damage the target.
-Every run ends with status 0 or 1; the target keeps its size, and its bytes
+Every run ends with status 0 or 2, never with an engine error; the target keeps its size, and its bytes
 unless a success line was written; nothing else in the folder changes."""
 import os
 import random
 import sys
 
 sys.path.insert(0, os.environ["TEST_SUPPORT"])
-from kelvador_runner import Folder, FORCED, PATCHED, REVERSED, run, windows_name  # noqa: E402
+from kelvador_runner import Folder, FORCED, PATCHED, RESTORED_BY_FORCE, REVERSED, run, windows_name  # noqa: E402
 
-SUCCESS = (PATCHED, REVERSED, FORCED)
+SUCCESS = (PATCHED, REVERSED, FORCED, RESTORED_BY_FORCE)
 
 
 def valid_patch(rng, target):
@@ -71,7 +71,7 @@ def main():
         status, output = run(windows_name(target), windows_name(patch_file), "/P", *switches)
         after = snapshot(folder.path)
         problems = []
-        if status not in (0, 1):
+        if status not in (0, 2):
             problems.append("exit status %d" % status)
         if len(after["target.bin"]) != len(target_data):
             problems.append("target changed size")

@@ -1,6 +1,7 @@
 """A listing is a patch: for random pairs of files the listing turns the first
-file into the second over their common length, /P /R gives the first back,
-and a second /P is refused edit by edit. The listing itself is checked
+file into the second over their common length; a second /P finds it already
+in place, edit by edit; /P /R gives the first back, and a second /P /R finds
+nothing to reverse. Every step ends with status 0. The listing itself is checked
 against the runs that cmp -l reports for the same pair."""
 import os
 import random
@@ -8,7 +9,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.environ["TEST_SUPPORT"])
-from kelvador_runner import Folder, PATCHED, REFUSED, REVERSED, run, windows_name  # noqa: E402
+from kelvador_runner import Folder, IN_PLACE, NOTHING_TO_REVERSE, PATCHED, REVERSED, run, windows_name  # noqa: E402
 
 
 def runs_from_cmp(one, two):
@@ -84,16 +85,20 @@ def main():
             if message != b"\nNo useable data in patch file!\n" or patched != one_data:
                 problems.append("a listing without runs is no patch")
         else:
-            if message != PATCHED or patched[:common] != two_data[:common] \
+            if message != PATCHED or status != 0 or patched[:common] != two_data[:common] \
                     or patched[common:] != one_data[common:]:
                 problems.append("patch did not give the second file")
             status, message = run(windows_name(one), windows_name(listing), "/P")
-            if message.count(b"Byte mismatch") != edits or not message.endswith(REFUSED) \
-                    or folder.read("one.bin") != patched:
-                problems.append("second patch not refused edit by edit")
+            if message.count(b"Byte mismatch") != edits or not message.endswith(IN_PLACE) \
+                    or status != 0 or folder.read("one.bin") != patched:
+                problems.append("second patch not found in place edit by edit")
             status, message = run(windows_name(one), windows_name(listing), "/P", "/R")
-            if message != REVERSED or folder.read("one.bin") != one_data:
+            if message != REVERSED or status != 0 or folder.read("one.bin") != one_data:
                 problems.append("reversal did not give the first file back")
+            status, message = run(windows_name(one), windows_name(listing), "/P", "/R")
+            if message.count(b"Byte mismatch") != edits or status != 0 \
+                    or not message.endswith(NOTHING_TO_REVERSE) or folder.read("one.bin") != one_data:
+                problems.append("second reversal did not find the first file")
         if folder.read("two.bin") != two_data:
             problems.append("the second file changed")
         for problem in problems:

@@ -1,4 +1,5 @@
-# The patch reader and the check and apply step, with output redirected.
+# The check and apply step, with output redirected (the reader's own cases
+# are in patch_reader_test.sh).
 source "$TEST_SUPPORT/e2e.sh"
 
 cd "$WORK"
@@ -8,6 +9,9 @@ patched='\n  The file is patched. The same patch can be reversed by using the /R
 reversed='\n  The file was restored by patch reversal. (Invalid if the patch was forced!)\n'
 forced='\n  The file was patched by force. WARNING: A forced patch cannot be reversed!)\n'
 refused='\n  This patch may be valid. It can be forced with /F, but can not be reversed.\n'
+in_place='\n  The patch is already in place. It can be reversed by using the /R switch.\n'
+nothing_to_reverse='\n  The file already holds the old bytes of every edit. There is nothing to reverse.\n'
+restored_by_force='\n  The file was restored by force. The old bytes of every edit were written.\n'
 mismatch() { printf 'Byte mismatch in data from offset %s\\n' "$@"; }
 
 # patch NAME FILE-BYTES PATCH-TEXT [SWITCH...]: writes target.bin and patch.txt and runs /P.
@@ -48,7 +52,8 @@ run "$KELVADOR" "$(win target.bin)" "$(win example.txt)" /P
 expect_output "worked example" "$patched"
 cmp -s target.bin example-patched.bin || fail "worked example: file not patched as listed"
 run "$KELVADOR" "$(win target.bin)" "$(win example.txt)" /P
-expect_output "applied twice" "\n$(mismatch 00000008 00000009 00000017 0000001B 0000001F 00000020 00000030)$refused"
+expect_output "applied twice" "\n$(mismatch 00000008 00000009 00000017 0000001B 0000001F 00000020 00000030)$in_place"
+expect_status "applied twice" 0
 cmp -s target.bin example-patched.bin || fail "applied twice: file changed"
 run "$KELVADOR" "$(win target.bin)" "$(win example.txt)" -p -R
 expect_output "reversed" "$reversed"
@@ -59,47 +64,30 @@ printf 'X' | dd of=target.bin bs=1 seek=$((0x1C)) conv=notrunc 2>/dev/null
 cp target.bin before.bin
 run "$KELVADOR" "$(win target.bin)" "$(win example.txt)" /P
 expect_output "one mismatch" "\n$(mismatch 0000001B)$refused"
+expect_status "one mismatch" 2
 cmp -s target.bin before.bin || fail "one mismatch: file changed"
 
-# The help page's own rows, comments included, form a valid patch.
-cp example.bin target.bin
-printf '00000008: 08 4B  A HEX offset and two data entries, usually HEX values, make one00000009: 09 42  edit.\n' >help.txt
-run "$KELVADOR" "$(win target.bin)" "$(win help.txt)" /P
-expect_output "help rows with comments" "$patched"
-
-# name | file bytes | patch text | switch | expected output | expected file
-while IFS='|' read -r name bytes text switch output result; do
+# name | file bytes | patch text | switch | expected output | status | expected file
+while IFS='|' read -r name bytes text switch output expected_status result; do
   patch "$name" "$bytes" "$text" $switch
   expect_output "$name" "$output"
-  expect_status "$name" 0
+  expect_status "$name" "$expected_status"
   expect_file "$name" "$result"
 done <<CASES
-plain|0123456789ABCDEF|00000002: 32 78\n|/P|$patched|01x3456789ABCDEF
-odd digit counts|0123\x0a\xbc|00000004: ABC 123\n|/P|$patched|0123\x01\x23
-lower case digits|abcdefgh|0000000a: 00 00\n00000002: 63 5a\n|/P|\nPatch edit data goes past end of file!\n|abcdefgh
-length mismatch|0123456789ABCDEF|00000001: 3132 33\n|/P|\nPatch edit data length does not match!\n|0123456789ABCDEF
-last byte fits|0123456789ABCDEF|0000000F: 46 47\n|/P|$patched|0123456789ABCDEG
-past the end|0123456789ABCDEF|0000000F: 4647 4748\n|/P|\nPatch edit data goes past end of file!\n|0123456789ABCDEF
-only text|0123456789ABCDEF|just words\n|/P|\nNo useable data in patch file!\n|0123456789ABCDEF
-seven-digit offset|0123456789ABCDEF|0000008: 38 4B\n|/P|\nNo useable data in patch file!\n|0123456789ABCDEF
-no space after colon is comment|0123456789ABCDEF|00000008:38 4B\n00000009: 39 42\n|/P|$patched|012345678BABCDEF
-comment ending in a digit|0123456789ABCDEF|make one00000009: 39 42\n|/P|$patched|012345678BABCDEF
-comment holding a triple|0123456789ABCDEF|see 1,2,3 here 00000009: 39 42\n|/P|$patched|012345678BABCDEF
-quoted text over a line break|0123456789ABCDEF|00000004: "A\r\nB" "wxyz"\n|/P|\n$(mismatch 00000004)$refused|0123456789ABCDEF
-empty quotes add nothing|0123456789ABCDEF|00000004: 34""35 ""6162\n|/P|$patched|0123ab6789ABCDEF
-reverse a plain patch|01x3|00000002: 32 78\n|/R|$reversed|0123
-reverse when never patched|0123|00000002: 32 78\n|/R|\n$(mismatch 00000002)$refused|0123
-force|0000|00000001: 41 42\n00000003: 43 44\n|/F|$forced|0B0D
-force wins over reverse|0000|00000001: 41 42\n|/F/R|$forced|0B00
-force wins, other order|0000|00000001: 41 42\n|-r-f|$forced|0B00
-unknown switch is plain|0A00|00000001: 41 42\n|/X|$patched|0B00
-overlapping edits|abcdef|00000001: 6263 5859\n00000002: 6364 797A\n|/P|$patched|aXyzef
-edits out of order|abcdef|00000004: 65 45\n00000000: 61 41\n|/P|$patched|AbcdEf
+plain|0123456789ABCDEF|00000002: 32 78\n|/P|$patched|0|01x3456789ABCDEF
+reverse a plain patch|01x3|00000002: 32 78\n|/R|$reversed|0|0123
+reverse when never patched|0123|00000002: 32 78\n|/R|\n$(mismatch 00000002)$nothing_to_reverse|0|0123
+force|0000|00000001: 41 42\n00000003: 43 44\n|/F|$forced|0|0B0D
+force and reverse|0000|00000001: 41 42\n|/F/R|$restored_by_force|0|0A00
+force and reverse, other order|0000|00000001: 41 42\n|-r-f|$restored_by_force|0|0A00
+unknown switch is plain|0A00|00000001: 41 42\n|/X|$patched|0|0B00
+overlapping edits|abcdef|00000001: 6263 5859\n00000002: 6364 797A\n|/P|$patched|0|aXyzef
+edits out of order|abcdef|00000004: 65 45\n00000000: 61 41\n|/P|$patched|0|AbcdEf
 CASES
 
 # A fifth word is never read: /R then /F reverses without forcing.
 patch "fifth word" '0123' '00000002: 32 78\n' /R /F
-expect_output "fifth word" "\n$(mismatch 00000002)$refused"
+expect_output "fifth word" "\n$(mismatch 00000002)$nothing_to_reverse"
 
 # A listing of two files is a patch that turns the first into the second,
 # whatever the files are called.
@@ -110,44 +98,13 @@ run "$KELVADOR" "$(win one.exe)" "$(win listing.txt)" /P
 expect_output "listing of .exe files" "$patched"
 cmp -s one.exe two.exe || fail "listing of .exe files: not patched to the second file"
 
-# Engine errors: status 1 and no message; the target is untouched.
-printf '0123' >target.bin
-printf '00000001: 31 41\n' >patch.txt
-run "$KELVADOR" "$(win target.bin)" "$(win nothere.txt)" /P
-expect_status "missing patch file" 0     # caught by the file checks
-expect_output "missing patch file" '\nThe second file does not exist!\n'
-chmod 000 patch.txt
-if ! cat patch.txt >/dev/null 2>&1; then
-  run "$KELVADOR" "$(win target.bin)" "$(win patch.txt)" /P
-  expect_status "unreadable patch file" 1
-fi
-chmod 644 patch.txt
-chmod 444 target.bin
-run "$KELVADOR" "$(win target.bin)" "$(win patch.txt)" /P
-expect_status "read-only target" 1
-expect_output "read-only target" '\n'
-chmod 644 target.bin
-expect_file "read-only target" '0123'
-printf 'x\x00 00000001: 31 41\n' >nul.txt
-run "$KELVADOR" "$(win target.bin)" "$(win nul.txt)" /P
-expect_status "zero byte before an edit" 1
-expect_file "zero byte before an edit" '0123'
-# A file held by another Kelvador process cannot be patched.
-"$KELVADOR_LUA" -e "local h = f.acc([[$(win target.bin)]]) f.save([[$(win held.txt)]], 'x') a.dly(5000) f.acc(h)" &
-holder=$!
-for _ in $(seq 100); do [ -s held.txt ] && break; sleep 0.05; done
-run "$KELVADOR" "$(win target.bin)" "$(win patch.txt)" /P
-expect_status "held target" 1
-kill "$holder" 2>/dev/null; wait "$holder" 2>/dev/null
-expect_file "held target" '0123'
-
 # A failed write is never reported as success: the script runs here with a
 # write that always fails.
 printf '0123' >target.bin
 { printf 'local real_set = f.set\nf.set = function() return nil end\n'; cat "$KELVADOR_SCRIPT"; } >failing.lua
 run "$KELVADOR_LUA" failing.lua "$(win target.bin)" "$(win patch.txt)" /P
 expect_output "failed write" '\nPatch write failed! The file may be partly patched.\n'
-expect_status "failed write" 0
+expect_status "failed write" 2
 expect_file "failed write" '0123'
 
 finish

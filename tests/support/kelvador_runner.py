@@ -43,3 +43,6 @@ PATCHED = b"\n  The file is patched. The same patch can be reversed by using the
 REVERSED = b"\n  The file was restored by patch reversal. (Invalid if the patch was forced!)\n"
 FORCED = b"\n  The file was patched by force. WARNING: A forced patch cannot be reversed!)\n"
 REFUSED = b"\n  This patch may be valid. It can be forced with /F, but can not be reversed.\n"
+RESTORED_BY_FORCE = b"\n  The file was restored by force. The old bytes of every edit were written.\n"
+IN_PLACE = b"\n  The patch is already in place. It can be reversed by using the /R switch.\n"
+NOTHING_TO_REVERSE = b"\n  The file already holds the old bytes of every edit. There is nothing to reverse.\n"

@@ -19,6 +19,8 @@ app = bytes(range(64))
 open(os.path.join(folder, "app.bin"), "wb").write(app)
 patched = bytearray(app); patched[2] = 0x41; patched[16:18] = b"BC"
 open(os.path.join(folder, "patched.bin"), "wb").write(patched)
+part = bytearray(app); part[2] = 0x41   # an interrupted run: one of the two edits written
+open(os.path.join(folder, "part.bin"), "wb").write(part)
 PY
 
 lay_out() {
@@ -38,6 +40,7 @@ lay_out() {
   printf '00000001: 01 4142\n' >length.txt
   printf '0000003F: 3F40 4142\n' >past-end.txt
   printf 'No edits here at all.\n' >no-data.txt
+  truncate -s 2G huge.bin
 }
 
 # name | words, separated by '|'
@@ -76,6 +79,18 @@ cases=(
   "no usable data|$(w app.bin)|$(w no-data.txt)|/P"
   "missing patch file|$(w app.bin)|$(w nothere.txt)|/P"
   "patch onto itself|$(w fix.txt)|$(w fix.txt)|/P"
+  "patch onto itself, other case|$(w fix.txt)|$(w FIX.TXT)|/P"
+  "applied again|$(w patched.bin)|$(w fix.txt)|/P"
+  "reversed again|$(w app.bin)|$(w fix.txt)|/P|/R"
+  "partly patched|$(w part.bin)|$(w fix.txt)|/P"
+  "partly patched, reversing|$(w part.bin)|$(w fix.txt)|/P|/R"
+  "partly patched, completed|$(w part.bin)|$(w fix.txt)|/P|/F"
+  "partly patched, undone|$(w part.bin)|$(w fix.txt)|/P|/F/R"
+  "forced reversal /R/F|$(w patched.bin)|$(w fix.txt)|/P|/R/F"
+  "forced reversal -r-f|$(w app.bin)|$(w fix.txt)|/P|-r-f"
+  "unknown switch --patch|$(w app.bin)|$(w fix.txt)|--patch"
+  "2 GiB source|$(w huge.bin)|$(w one.bin)"
+  "2 GiB patch file|$(w app.bin)|$(w huge.bin)|/P"
 )
 for entry in "${cases[@]}"; do
   IFS='|' read -r -a fields <<<"$entry"
