@@ -168,7 +168,7 @@ local function ReadEdits(h, size)
   end
 
   f.pos(h, 1)
-  Refill(1)
+  repeat Refill(1) until #text >= 3 or ended or failed
   if sub(text, 1, 3) == T.BOM then text = sub(text, 4) end
   -- The first line begins the text, as if a line break stood before it.
   text = "\n" .. text
