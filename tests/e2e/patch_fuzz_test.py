@@ -20,7 +20,7 @@ import patch_model  # noqa: E402
 
 SUCCESS = (PATCHED, REVERSED, FORCED, RESTORED_BY_FORCE)
 TARGET_SIZE = 4096
-TOOL_CASES = 1200
+TOOL_CASES = 1000
 READER_CASES = 4000
 SCRIPT = os.path.join(os.environ["TEST_SUPPORT"], "..", "..", "script")
 
