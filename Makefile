@@ -5,7 +5,11 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 WIN_BUILD  ?= build-win
 JOBS       ?= $(shell nproc)
-PACKAGES   := g++ cmake make liblua5.4-dev libgtest-dev tmux xxd python3
+PREFIX     ?= /usr/local
+# The build and its tests; strace shows the order of a patch's system calls,
+# mandoc checks the manual pages, and dpkg-dev and file let CPack work out the
+# Debian package's dependencies.
+PACKAGES   := g++ cmake make liblua5.4-dev libgtest-dev tmux xxd python3 strace mandoc dpkg-dev file
 # The Windows build and its tests: the cross compiler, dpkg-source for Debian's
 # Lua source package, Wine, and a virtual X display driven by xdotool for the
 # message box and the file dialogs.
@@ -13,7 +17,8 @@ WIN_PACKAGES := g++-mingw-w64-x86-64 dpkg-dev wine64 xvfb xdotool
 
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 
-.PHONY: all deps build build-asan demo test bench clean deps-windows windows test-windows
+.PHONY: all deps build build-asan demo test bench clean deps-windows windows test-windows \
+        install package
 
 all: build
 
@@ -35,6 +40,17 @@ build: deps
 build-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKELVADOR_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+# The programs and their manual pages under $(PREFIX), staged under $(DESTDIR)
+# when it is set. A missing build is made first; an existing one is used as it
+# is, so that `make && sudo make install` builds nothing as root.
+install:
+	@[ -x $(BUILD)/kelvador ] || $(MAKE) build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# $(BUILD)/kelvador_<version>_amd64.deb, installing under /usr.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 demo: build
 	@bash samples/demo.sh $(BUILD)
@@ -74,11 +90,13 @@ windows: deps-windows
 test-windows: windows
 	cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# Speed and memory against cmp -l and xxd -r on 256 MiB files (not a test).
+# Speed and memory against cmp -l and xxd -r on 256 MiB files, then the
+# listing on an 80 by 25 terminal against cmp -l there (not tests).
 bench: build
 	@for tool in python3 bc /usr/bin/time; do command -v $$tool >/dev/null || \
 	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q python3 bc time; done
 	bash bench/run.sh $(BUILD)
+	bash bench/terminal.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN_BUILD)

@@ -51,6 +51,9 @@ class Console {
   virtual bool set_title(const char* title) = 0;
   // Sends what is buffered for the output on to it.
   virtual void flush() = 0;
+  // A native function that wrote has returned: whatever a console would
+  // show by now must be seen on a screen; a file or a pipe may wait.
+  virtual void show() = 0;
 };
 
 // The console of this process's standard output; the backend is chosen by the build.

@@ -4,10 +4,14 @@
 // library uses and nothing more. Every open is exclusive (share mode 0): while
 // a handle is open, every other open of the same file through this interface
 // fails at once. Names are Windows names: a drive letter and a colon, then
-// components separated by backslashes or slashes.
+// components separated by backslashes or slashes. On Linux every name that
+// does not begin with a drive letter and a colon is a Linux name instead,
+// used as the system resolves it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace kv {
 
@@ -36,6 +40,20 @@ struct FindData {
   char alternate_name[14] = {};  // cAlternateFileName: the 8.3 name, empty when there is none
 };
 
+// One stretch of bytes to write at its own offset.
+struct WritePiece {
+  uint32_t offset;
+  const char* bytes;
+  uint32_t length;
+};
+
+// An existing entry named in the system's own form (a Linux name).
+struct NativeEntry {
+  std::string folder;  // absolute, ending with the separator
+  std::string name;    // as stored; empty for the root
+  uint32_t attributes = 0;
+};
+
 class Files {
  public:
   virtual ~Files() = default;
@@ -56,6 +74,12 @@ class Files {
   virtual bool read_file(FileHandle file, void* buffer, uint32_t count, uint32_t& done) = 0;
   // WriteFile: all `count` bytes at the current position.
   virtual bool write_file(FileHandle file, const void* bytes, uint32_t count, uint32_t& done) = 0;
+  // WriteFile of each piece at its own offset, in order (where pieces overlap
+  // the later one's bytes remain), the file pointer left where it was. The
+  // pieces lie inside the file, which keeps its size. Only the pieces' bytes
+  // are written. False at the first piece that fails; the ones before it may
+  // have been written.
+  virtual bool write_pieces(FileHandle file, const WritePiece* pieces, size_t count) = 0;
   // SetEndOfFile: the current position becomes the end; needs write access.
   virtual bool set_end_of_file(FileHandle file) = 0;
   // FlushFileBuffers.
@@ -73,6 +97,9 @@ class Files {
   virtual bool rename(const char* from, const char* to) = 0;
   // remove of the C runtime: files only, never a folder or a file in use.
   virtual bool remove(const char* path) = 0;
+  // The entry a name in the system's own form leads to; false when it names
+  // nothing, and always on a system whose only names are Windows names.
+  virtual bool find_native(const char* /*name*/, NativeEntry& /*entry*/) { return false; }
   // rand of the C runtime: 0 to 32767.
   virtual int rand() = 0;
 };

@@ -28,6 +28,11 @@ void add_component(WindowsPath& path, std::string_view component) {
 
 }  // namespace
 
+bool is_drive_name(std::string_view text) {
+  return text.size() >= 2 && text[1] == ':' &&
+         ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'));
+}
+
 std::optional<WindowsPath> parse_windows_path(std::string_view text, NameUse use) {
   if (text.empty() || text.find('\0') != std::string_view::npos) return std::nullopt;
   WindowsPath path;
@@ -50,6 +55,15 @@ std::optional<WindowsPath> parse_windows_path(std::string_view text, NameUse use
     start = end + 1;
   }
   path.trailing_separator = !parts.empty() && is_separator(rest.back());
+  if (!path.trailing_separator && !parts.empty() && !is_dot_name(parts.back()) &&
+      !has_wildcard(parts.back())) {
+    std::string_view& last = parts.back();
+    while (!last.empty() && (last.back() == '.' || last.back() == ' ')) last.remove_suffix(1);
+    if (last.empty()) {  // "x\..." names the folder x itself, which a search cannot find
+      if (use == NameUse::kSearch) return std::nullopt;
+      parts.pop_back();
+    }
+  }
   for (size_t i = 0; i < parts.size(); ++i) {
     const bool last = i + 1 == parts.size();
     if (has_wildcard(parts[i]) && (use == NameUse::kName || !last)) return std::nullopt;

@@ -26,10 +26,16 @@ enum class NameUse {
   kSearch,
 };
 
+// A letter and a colon: a name that keeps the Windows rules wherever it is
+// used. On Linux every other name is the system's own.
+bool is_drive_name(std::string_view text);
+
 // Splits `text` into its components. Gives nothing for a name that cannot be
 // found: empty, a drive other than C, a drive letter not followed by a
 // separator ("C:name"), a network or device name ("\\server\share"), or a
-// wildcard where `use` allows none. "C:" alone names the root.
+// wildcard where `use` allows none. "C:" alone names the root. As Windows
+// does, the last component loses its trailing dots and spaces ("a.bin. "
+// names a.bin) unless a separator follows it or it holds a wildcard.
 std::optional<WindowsPath> parse_windows_path(std::string_view text, NameUse use);
 
 bool has_wildcard(std::string_view name);

@@ -22,6 +22,7 @@ int c_get(lua_State* L) {
   std::strncpy(buffer, initial_text, kLongestLine);
   edit_line(buffer, console_state().text_attribute, limit + 1,
             width == INT32_MAX ? width : width + 1);
+  show_output();
   lua_pushstring(L, buffer);
   return 1;
 }
@@ -29,12 +30,14 @@ int c_get(lua_State* L) {
 int c_cur(lua_State* L) {
   const int32_t size = check_int32(L, 1);
   console_state().output->set_cursor_info(std::clamp(size, 1, 99), size != 0);
+  show_output();
   return 0;
 }
 
 int c_bar(lua_State* L) {
   const char* title = check_text_or_nil(L, 1);
   console_state().output->set_title(title);
+  show_output();
   return 0;
 }
 

@@ -19,6 +19,7 @@ int c_set(lua_State* L) {
   const char* text = check_text_or_nil(L, 1);
   const bool paging = optional_int32(L, 2, 0) != 0;
   write_text(text, console_state().text_attribute, paging);
+  show_output();
   return 0;
 }
 
@@ -31,6 +32,7 @@ int c_cmd(lua_State* L) {
   ConsoleState& state = console_state();
   state.fill_attribute = colour_argument(L, 1);
   state.output->set_text_attribute(state.fill_attribute);
+  show_output();
   return 0;
 }
 
@@ -38,6 +40,7 @@ int c_cls(lua_State*) {
   ConsoleState& state = console_state();
   clear_screen();
   state.output->set_text_attribute(state.fill_attribute);
+  show_output();
   return 0;
 }
 
@@ -49,6 +52,7 @@ int c_pos(lua_State* L) {
     state.column = static_cast<uint8_t>(std::clamp<int64_t>(int64_t{x} - 1, 0, state.last_column));
     state.row = static_cast<uint8_t>(std::clamp<int64_t>(int64_t{y} - 1, 0, state.last_row));
     place_cursor();
+    show_output();
     return 0;
   }
   refresh_cursor();

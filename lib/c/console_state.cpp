@@ -62,4 +62,6 @@ void clear_screen() {
   place_cursor();
 }
 
+void show_output() { state.output->show(); }
+
 }  // namespace kv

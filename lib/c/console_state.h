@@ -31,5 +31,8 @@ void refresh_cursor();
 void place_cursor();
 void scroll_up(Attribute attribute);
 void clear_screen();
+// Called as a function that wrote returns: a terminal shows it all now, as a
+// console would have shown each write.
+void show_output();
 
 }  // namespace kv

@@ -8,9 +8,12 @@
 #include "lib/arguments.h"
 #include "lib/f/f_functions.h"
 #include "lib/f/file_access.h"
+#include "lib/f/open_files.h"
 
 namespace kv {
 namespace {
+
+OpenFiles& open_files = handle_records();
 
 int push_nil(lua_State* L) {
   lua_pushnil(L);
@@ -36,23 +39,100 @@ int open_file(lua_State* L, bool write) {
     return push_nil(L);
   }
   fs.set_file_pointer(file, 0, MoveMethod::kEnd);
+  open_files.opened(file, write);
   push_whole(L, file);
   return 1;
 }
 
+// Readies a handle with write access for its close: the position becomes the
+// end of the file, but only when that changes the size (a cut of the same
+// size would still give the file a new time) and not after `f.pos(h, -1)`,
+// so that bytes another program appended since that move are kept. Then
+// whatever changed is flushed to the disk, so that a close that succeeds
+// means the bytes are there. False when any step fails.
+bool settle_before_close(Files& fs, FileHandle file, const OpenFile& record) {
+  bool cut = false;
+  bool settled = true;
+  if (!record.at_end) {
+    uint32_t high = 0;
+    const uint32_t size = fs.get_file_size(file, &high);
+    const uint32_t here = fs.set_file_pointer(file, 0, MoveMethod::kCurrent);
+    if (size == kInvalidFileSize || here == kInvalidSetFilePointer) return false;
+    cut = high != 0 || here != size;
+    if (cut) settled = fs.set_end_of_file(file);
+  }
+  if (record.wrote || cut) settled = fs.flush_file_buffers(file) && settled;
+  return settled;
+}
+
 int close_file(lua_State* L) {
   const FileHandle file = check_int32(L, 1);
+  const OpenFile record = open_files.closing(file);
   Files& fs = files();
-  fs.set_end_of_file(file);  // fails on a read-only handle, which is never cut
-  if (!fs.close_handle(file)) return push_nil(L);
+  // A read-only handle is never cut; the handle is closed whatever came before.
+  bool closed = !record.writable || settle_before_close(fs, file, record);
+  closed = fs.close_handle(file) && closed;
+  if (!closed) return push_nil(L);
   push_whole(L, 1);
   return 1;
+}
+
+// Writes at offset `here` of a file of `size` bytes; a write that moved fewer
+// bytes than asked has failed. A write that runs past the end writes its part
+// past the end first, so that a disk that runs out of space, or a size limit,
+// fails it before a byte of the file has changed.
+bool write_at(Files& fs, FileHandle file, uint32_t here, uint32_t size, const char* data,
+              uint32_t length, uint32_t& written) {
+  if (here >= size || here + uint64_t{length} <= size)
+    return fs.write_file(file, data, length, written) && written == length;
+  const uint32_t inside = size - here;
+  const uint32_t end = here + length;
+  uint32_t outside_written = 0;
+  uint32_t inside_written = 0;
+  const bool wrote =
+      fs.set_file_pointer(file, static_cast<int32_t>(size), MoveMethod::kBegin) == size &&
+      fs.write_file(file, data + inside, length - inside, outside_written) &&
+      outside_written == length - inside &&
+      fs.set_file_pointer(file, static_cast<int32_t>(here), MoveMethod::kBegin) == here &&
+      fs.write_file(file, data, inside, inside_written) && inside_written == inside &&
+      fs.set_file_pointer(file, static_cast<int32_t>(end), MoveMethod::kBegin) == end;
+  written = outside_written + inside_written;
+  return wrote;
+}
+
+// After a write that failed part way: what went out past the old end of the
+// file is cut off, and the position goes back to where the write began, so
+// the file keeps its size and the handle its place.
+void undo_failed_write(Files& fs, FileHandle file, uint32_t position, uint32_t old_size) {
+  uint32_t high = 0;
+  const uint32_t size = fs.get_file_size(file, &high);
+  if (size != kInvalidFileSize && (high != 0 || size > old_size) &&
+      fs.set_file_pointer(file, static_cast<int32_t>(old_size), MoveMethod::kBegin) == old_size)
+    fs.set_end_of_file(file);
+  fs.set_file_pointer(file, static_cast<int32_t>(position), MoveMethod::kBegin);
+}
+
+// Notes that the position of an open handle moved: to the end by
+// `f.pos(h, -1)`, or elsewhere.
+void note_move(FileHandle file, bool to_end) {
+  if (OpenFile* record = open_files.find(file)) record->at_end = to_end;
+}
+
+// Notes bytes that went to the file, also those of a failed write, which may
+// have changed bytes in place: the close flushes them.
+void note_write(FileHandle file) {
+  if (OpenFile* record = open_files.find(file)) record->wrote = true;
 }
 
 // The position reported for an offset: 0 throughout an empty file.
 int64_t position_of(uint32_t offset, int32_t size) { return size == 0 ? 0 : int64_t{offset} + 1; }
 
 }  // namespace
+
+OpenFiles& handle_records() {
+  static OpenFiles records;
+  return records;
+}
 
 int f_acc(lua_State* L) {
   const bool write = optional_int32(L, 2, 0) != 0;  // examined before argument 1
@@ -99,6 +179,7 @@ int f_pos(lua_State* L) {
     fs.set_file_pointer(file, static_cast<int32_t>(saved), MoveMethod::kBegin);
     return push_nil(L);
   }
+  note_move(file, !relative && n == -1);
   push_whole(L, position_of(moved, size));
   return 1;
 }
@@ -112,13 +193,16 @@ int f_get(lua_State* L) {
   bool failed = false;
   uint32_t asked = 0;
   uint32_t got = 0;
+  uint32_t total = 0;
   do {  // at least one read, so a handle that is not open fails even for 0 bytes
     asked = std::min(remaining, kTransferPiece);
     failed = !fs.read_file(file, luaL_prepbuffsize(&buffer, asked), asked, got);
     luaL_addsize(&buffer, got);
     remaining -= got;
+    total += got;
   } while (!failed && remaining != 0 && got == asked);
   luaL_pushresult(&buffer);
+  if (total > 0) note_move(file, false);
   if (failed) return push_nil(L);  // the bytes read before the failure are dropped
   return 1;
 }
@@ -129,11 +213,20 @@ int f_set(lua_State* L) {
   const char* data = check_string(L, 2, &length);
   Files& fs = files();
   const uint32_t here = fs.set_file_pointer(file, 0, MoveMethod::kCurrent);
+  uint32_t high = 0;
+  const uint32_t size = fs.get_file_size(file, &high);
   // A write that would take the file to 2 GiB or more is refused whole.
-  if (here == kInvalidSetFilePointer || here + uint64_t{length} > kLargestFileSize)
+  if (here == kInvalidSetFilePointer || size == kInvalidFileSize || high != 0 ||
+      here + uint64_t{length} > kLargestFileSize)
     return push_nil(L);
   uint32_t written = 0;
-  if (!fs.write_file(file, data, static_cast<uint32_t>(length), written)) return push_nil(L);
+  const bool wrote = write_at(fs, file, here, size, data, static_cast<uint32_t>(length), written);
+  if (written > 0) note_write(file);
+  if (!wrote) {
+    undo_failed_write(fs, file, here, size);
+    return push_nil(L);
+  }
+  if (written > 0) note_move(file, false);
   push_whole(L, written);
   return 1;
 }

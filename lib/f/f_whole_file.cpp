@@ -51,7 +51,13 @@ int f_save(lua_State* L) {
   const FileHandle file = fs.create_file(path, FileAccess::kWrite, Disposition::kCreateAlways);
   if (file == kInvalidHandle) return push_nil(L);
   uint32_t written = 0;
-  bool saved = fs.write_file(file, data, static_cast<uint32_t>(length), written);
+  // The flush comes before the close so that a failure the disk reports only
+  // then is still seen while the file can be emptied: a failed save leaves
+  // the file empty, never half written.
+  bool saved = fs.write_file(file, data, static_cast<uint32_t>(length), written) &&
+               written == length && fs.flush_file_buffers(file);
+  if (!saved && fs.set_file_pointer(file, 0, MoveMethod::kBegin) == 0 && fs.set_end_of_file(file))
+    fs.flush_file_buffers(file);
   saved = fs.close_handle(file) && saved;
   if (!saved) return push_nil(L);
   push_whole(L, written);

@@ -29,61 +29,15 @@ bool add_entry(Files& files, const std::string& prefix, PathParts& parts, uint32
   return true;
 }
 
-}  // namespace
-
-void PartText::clear() { *this = PartText(); }
-
-void PartText::start_with_drive(char letter) {
-  text_[0] = upper(letter);
-  text_[1] = ':';
-  text_[2] = '\\';
-  end_ = 3;
-}
-
-bool PartText::fits(std::string_view name, bool folder) const {
-  return end_ + name.size() + (folder ? 1 : 0) <= kCapacity;
-}
-
-void PartText::append(std::string_view name, bool folder) {
-  name_start_ = end_;
-  name.copy(text_ + end_, name.size());
-  end_ += name.size();
-  if (folder) text_[end_++] = '\\';
-  extension_start_ = end_;
-}
-
-void PartText::split_extension() {
-  if (end_ <= name_start_) return;
-  size_t place = end_ - 1;
-  while (place > name_start_ && text_[place] != '.') --place;
-  if (text_[place] == '.') extension_start_ = place;
-}
-
-int64_t find_path_parts(Files& files, std::string_view path, bool attribute_mode,
-                        PathParts& parts) {
-  parts.long_form.clear();
-  parts.short_form.clear();
-  bool found = false;
-  uint32_t attributes = 0;
-  const auto result = [&]() -> int64_t {
-    if (attribute_mode) return found ? int64_t{attributes} : -1;
-    if (!found) return 0;
-    return (attributes & kAttributeDirectory) != 0 ? 2 : 1;
-  };
-  // Only full paths that fit the texts: a drive letter, a colon, then a
-  // separator, or one character more that stands for the root ("C:x").
-  if (path.size() > PartText::kCapacity || path.find('\0') != std::string_view::npos ||
-      path.size() < 2 || !is_letter(path[0]) || path[1] != ':' ||
-      (path.size() > 3 && !is_separator(path[2])))
-    return result();
-
+// A drive name: the drive, then one lookup for each component.
+bool find_drive_path(Files& files, std::string_view path, PathParts& parts, uint32_t& attributes) {
   const std::string drive =
       path.size() == 3 ? std::string(path.substr(0, 2)) + "\\" : std::string(path.substr(0, 2));
   attributes = files.get_file_attributes(drive.c_str());
-  if (attributes == kInvalidFileAttributes) return result();
-  found = true;
-  parts.long_form.start_with_drive(path[0]);
-  parts.short_form.start_with_drive(path[0]);
+  if (attributes == kInvalidFileAttributes) return false;
+  const char root[] = {upper(path[0]), ':', '\\'};
+  parts.long_form.start_with({root, 3});
+  parts.short_form.start_with({root, 3});
 
   // Each lookup covers one component more. A missing entry, or one whose
   // name would not fit the texts, ends the walk: the parts then describe
@@ -94,16 +48,81 @@ int64_t find_path_parts(Files& files, std::string_view path, bool attribute_mode
     while (end < path.size() && !is_separator(path[end])) ++end;
     const std::string_view component = path.substr(start, end - start);
     start = end + 1;
-    if (component.empty()) continue;  // doubled separators count as one
+    if (component.empty()) continue;  // doubled separators inside count as one
     prefix.append("\\").append(component);
-    found = add_entry(files, prefix, parts, attributes);
-    if (!found) break;
+    if (!add_entry(files, prefix, parts, attributes)) return false;
+  }
+  // A doubled separator at the end asks for an entry with an empty name,
+  // which no folder holds.
+  return !(path.size() > 3 && is_separator(path.back()) && is_separator(path[path.size() - 2]));
+}
+
+// A name in the system's own form: its absolute folder and its name.
+bool find_native_path(Files& files, std::string_view path, PathParts& parts,
+                      uint32_t& attributes) {
+  NativeEntry entry;
+  if (!files.find_native(std::string(path).c_str(), entry)) return false;
+  parts.long_form.clear(std::string::npos);
+  parts.long_form.start_with(entry.folder);
+  const bool folder = (entry.attributes & kAttributeDirectory) != 0;
+  if (!entry.name.empty()) parts.long_form.append(entry.name, folder, '/');
+  attributes = entry.attributes;
+  return true;
+}
+
+}  // namespace
+
+void PartText::clear(size_t capacity) {
+  *this = PartText();
+  capacity_ = capacity;
+}
+
+void PartText::start_with(std::string_view start) {
+  text_ = start;
+  name_start_ = extension_start_ = 0;
+}
+
+bool PartText::fits(std::string_view name, bool folder) const {
+  return text_.size() + name.size() + (folder ? 1 : 0) <= capacity_;
+}
+
+void PartText::append(std::string_view name, bool folder, char separator) {
+  name_start_ = text_.size();
+  text_.append(name);
+  if (folder) text_.push_back(separator);
+  extension_start_ = text_.size();
+}
+
+void PartText::split_extension() {
+  if (text_.size() <= name_start_) return;
+  size_t place = text_.size() - 1;
+  while (place > name_start_ && text_[place] != '.') --place;
+  if (text_[place] == '.') extension_start_ = place;
+}
+
+int64_t find_path_parts(Files& files, std::string_view path, bool attribute_mode,
+                        PathParts& parts) {
+  parts.long_form.clear();
+  parts.short_form.clear();
+  uint32_t attributes = 0;
+  bool found = false;
+  if (path.find('\0') == std::string_view::npos) {
+    if (path.size() >= 2 && is_letter(path[0]) && path[1] == ':') {
+      // Only drive names that fit the texts: a separator after the colon, or
+      // one character more that stands for the root ("C:x").
+      if (path.size() <= PartText::kCapacity && (path.size() <= 3 || is_separator(path[2])))
+        found = find_drive_path(files, path, parts, attributes);
+    } else {
+      found = find_native_path(files, path, parts, attributes);
+    }
   }
   if (found) {
     parts.long_form.split_extension();
     parts.short_form.split_extension();
   }
-  return result();
+  if (attribute_mode) return found ? int64_t{attributes} : -1;
+  if (!found) return 0;
+  return (attributes & kAttributeDirectory) != 0 ? 2 : 1;
 }
 
 }  // namespace kv

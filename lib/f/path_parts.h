@@ -1,38 +1,43 @@
 // The path parts of `f.pne`: a full path checked entry by entry and split into
 // folder, name and extension, in the long form (names as stored) and the
-// short form (the entries' 8.3 names).
+// short form (the entries' 8.3 names). A name in the system's own form (a
+// Linux name) has a long form only, with its absolute folder.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/files.h"
 
 namespace kv {
 
-// One form's text with its marks. It holds at most 259 characters.
+// One form's text with its marks. A drive name's text holds at most 259
+// characters; a Linux name's is bounded by the system alone.
 class PartText {
  public:
   static constexpr size_t kCapacity = 259;
 
-  void clear();
-  // "X:\" for the drive letter X.
-  void start_with_drive(char letter);
+  void clear(size_t capacity = kCapacity);
+  // What the text starts with: a drive's root "X:\", or a Linux name's folder.
+  void start_with(std::string_view start);
   bool fits(std::string_view name, bool folder) const;
-  // The entry's name, and a backslash after a folder's; the name and the
+  // The entry's name, and the separator after a folder's; the name and the
   // extension start where they belong for an entry without a dot.
-  void append(std::string_view name, bool folder);
+  void append(std::string_view name, bool folder, char separator = '\\');
   // Moves the extension start to the last dot of the last name appended.
   void split_extension();
 
-  std::string_view folder() const { return {text_, name_start_}; }
-  std::string_view name() const { return {text_ + name_start_, extension_start_ - name_start_}; }
-  std::string_view extension() const { return {text_ + extension_start_, end_ - extension_start_}; }
+  std::string_view folder() const { return std::string_view(text_).substr(0, name_start_); }
+  std::string_view name() const {
+    return std::string_view(text_).substr(name_start_, extension_start_ - name_start_);
+  }
+  std::string_view extension() const { return std::string_view(text_).substr(extension_start_); }
 
  private:
-  char text_[kCapacity + 2] = {};
-  size_t end_ = 0;
+  std::string text_;
+  size_t capacity_ = kCapacity;
   size_t name_start_ = 0;
   size_t extension_start_ = 0;
 };

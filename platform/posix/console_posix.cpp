@@ -13,8 +13,8 @@
 #include "platform/console.h"
 #include "platform/posix/console_posix.h"
 #include "platform/posix/terminal.h"
-#include "platform/redirected_output.h"
-#include "platform/terminal_console.h"
+#include "platform/terminal/redirected_output.h"
+#include "platform/terminal/terminal_console.h"
 
 namespace kv {
 namespace {
@@ -53,7 +53,7 @@ std::unique_ptr<TerminalConsole> open_terminal() {
     row = height - 1;
   }
   return std::make_unique<TerminalConsole>(width, height, column, row, terminal::locale_is_utf8(),
-                                           write_all);
+                                           write_all, terminal::colours_wanted());
 }
 
 Console* the_console = nullptr;
@@ -76,14 +76,17 @@ void reset_colours_on_signal() {
 
 Console& standard_console() {
   if (the_console == nullptr) {
-    if (::isatty(STDOUT_FILENO)) {
+    const bool on_terminal = ::isatty(STDOUT_FILENO);
+    if (on_terminal && terminal::can_draw()) {
       the_terminal = open_terminal().release();
       the_console = the_terminal;
       terminal::set_signal_cleanup(reset_colours_on_signal);
     } else {
+      // A terminal without escape sequences gets the bytes as a file would,
+      // but sees them as soon as each function returns.
       struct stat status {};
       const bool disk_file = ::fstat(STDOUT_FILENO, &status) == 0 && S_ISREG(status.st_mode);
-      the_console = new RedirectedOutput(disk_file, write_all);
+      the_console = new RedirectedOutput(disk_file, write_all, on_terminal);
     }
     // Registered before the library's own exit hook, so it runs after it.
     std::atexit(flush_at_exit);

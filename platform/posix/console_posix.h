@@ -1,7 +1,7 @@
 // What the Linux console backend shares with the other terminal code.
 #pragma once
 
-#include "platform/terminal_console.h"
+#include "platform/terminal/terminal_console.h"
 
 namespace kv {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/file_dialog.h"
-#include "platform/file_dialog_model.h"
 #include "platform/posix/terminal_overlay.h"
+#include "platform/terminal/file_dialog_model.h"
 
 namespace kv {
 namespace {

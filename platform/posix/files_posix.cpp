@@ -4,6 +4,7 @@
 // table of our own, so no number a script makes up can reach a descriptor
 // that is not one of its open files.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include "platform/files.h"
 #include "platform/handle_table.h"
 #include "platform/posix/path_posix.h"
+#include "platform/posix/piece_writer.h"
 
 namespace kv {
 namespace {
@@ -25,6 +27,11 @@ using posix::LastComponent;
 using posix::linux_path;
 
 constexpr int kCommonFlags = O_CLOEXEC | O_NOCTTY;
+
+// A write past the file-size limit (ulimit -f) would end the process with
+// SIGXFSZ; ignored, the write fails with EFBIG instead and the script sees a
+// failed write. Set before main, so that it holds for every write.
+const bool file_size_signal_ignored = ::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
 
 // A file whose owner may not write it is read-only, as a file with the
 // read-only attribute is on Windows: for every user, root included.
@@ -166,6 +173,11 @@ class PosixFiles final : public Files {
     return count > 0 || (::fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY;
   }
 
+  bool write_pieces(FileHandle file, const WritePiece* pieces, size_t count) override {
+    const int fd = descriptor(file);
+    return fd >= 0 && posix::write_pieces(fd, pieces, count);
+  }
+
   bool set_end_of_file(FileHandle file) override {
     const int fd = descriptor(file);
     if (fd < 0) return false;
@@ -173,9 +185,10 @@ class PosixFiles final : public Files {
     return here >= 0 && ::ftruncate(fd, here) == 0;
   }
 
+  // The data and the size, not the times: what reading the file back needs.
   bool flush_file_buffers(FileHandle file) override {
     const int fd = descriptor(file);
-    return fd >= 0 && ::fsync(fd) == 0;
+    return fd >= 0 && ::fdatasync(fd) == 0;
   }
 
   bool close_handle(FileHandle file) override {
@@ -193,6 +206,7 @@ class PosixFiles final : public Files {
   }
 
   bool find_first_file(const char* pattern, FindData& entry) override {
+    if (!is_drive_name(pattern)) return false;  // a search is made for drive names only
     std::optional<WindowsPath> path = parse_windows_path(pattern, NameUse::kSearch);
     if (!path) return false;
     const std::string last = path->components.back();
@@ -220,8 +234,10 @@ class PosixFiles final : public Files {
 
   bool rename(const char* from, const char* to) override {
     const auto source = linux_path(from, LastComponent::kMustExist);
+    if (!source) return false;
+    if (!is_drive_name(to)) return *to != 0 && move(*source, to);
     const auto target_name = parse_windows_path(to, NameUse::kName);
-    if (!source || !target_name || target_name->components.empty()) return false;
+    if (!target_name || target_name->components.empty()) return false;
     auto target = linux_path(*target_name, LastComponent::kMayBeNew);
     if (!target) return false;
     if (*target == *source) {
@@ -230,14 +246,7 @@ class PosixFiles final : public Files {
       target = posix::join(parent_of(*source), target_name->components.back());
       if (*target == *source) return false;
     }
-    struct stat info;
-    if (::lstat(source->c_str(), &info) != 0) return false;
-    int held = -1;
-    if (S_ISREG(info.st_mode) && (held = hold_for_name_change(source->c_str())) < 0) return false;
-    const bool renamed =
-        rename_without_replacing(source->c_str(), target->c_str(), S_ISDIR(info.st_mode));
-    if (held >= 0) ::close(held);
-    return renamed;
+    return move(*source, *target);
   }
 
   bool remove(const char* name) override {
@@ -254,9 +263,28 @@ class PosixFiles final : public Files {
     return removed;
   }
 
+  bool find_native(const char* name, NativeEntry& entry) override {
+    if (is_drive_name(name)) return false;
+    auto found = posix::native_entry(name);
+    if (found) entry = std::move(*found);
+    return found.has_value();
+  }
+
   int rand() override { return std::rand() & 0x7FFF; }
 
  private:
+  // Renames what `source` names, a file held while it moves.
+  static bool move(const std::string& source, const std::string& target) {
+    struct stat info;
+    if (::lstat(source.c_str(), &info) != 0) return false;
+    int held = -1;
+    if (S_ISREG(info.st_mode) && (held = hold_for_name_change(source.c_str())) < 0) return false;
+    const bool renamed =
+        rename_without_replacing(source.c_str(), target.c_str(), S_ISDIR(info.st_mode));
+    if (held >= 0) ::close(held);
+    return renamed;
+  }
+
   int descriptor(FileHandle file) const { return handles_.find(file, -1); }
 
   HandleTable<int> handles_;

@@ -1,8 +1,8 @@
 // The console keyboard on Linux: the controlling terminal, read in raw mode.
 #include "platform/console.h"
-#include "platform/key_decoder.h"
 #include "platform/keyboard.h"
 #include "platform/posix/terminal.h"
+#include "platform/terminal/key_decoder.h"
 
 namespace kv {
 namespace {

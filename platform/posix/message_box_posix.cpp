@@ -2,8 +2,8 @@
 #include <string>
 
 #include "platform/message_box.h"
-#include "platform/message_box_model.h"
 #include "platform/posix/terminal_overlay.h"
+#include "platform/terminal/message_box_model.h"
 
 namespace kv {
 namespace {

@@ -1,12 +1,14 @@
-// Windows names turned into Linux paths, each component spelled as it is
-// stored: the exact name when it exists, otherwise the first entry (in
-// case-insensitive order) whose name differs from it only in letter case.
+// Names turned into Linux paths. A drive name keeps the Windows rules: each
+// component spelled as it is stored, the exact name when it exists, otherwise
+// the first entry (in case-insensitive order) whose name differs from it only
+// in letter case. Any other name is a Linux name and is used as it is written.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
 #include "platform/windows_names.h"
 
 namespace kv::posix {
@@ -17,7 +19,8 @@ enum class LastComponent { kMustExist, kMayBeNew };
 // kMayBeNew a missing last component keeps the spelling given.
 std::optional<std::string> linux_path(const WindowsPath& path, LastComponent last);
 
-// The Linux path of a Windows name used to open, examine, rename or delete.
+// The Linux path of a name used to open, examine, rename or delete: a drive
+// name resolved as above, any other name as it is (nothing when it is empty).
 std::optional<std::string> linux_path(const char* name, LastComponent last);
 
 // The stored name in `folder` (a Linux path) of the entry `name`, which may
@@ -26,5 +29,10 @@ std::optional<std::string> stored_name(const std::string& folder, std::string_vi
 
 // `folder` and `name` joined with one slash.
 std::string join(const std::string& folder, std::string_view name);
+
+// The existing entry that a Linux name leads to, as the system resolves it:
+// its folder as an absolute path without links, "." or "..", and its own name
+// (a link keeps its name; "." and ".." give the folder they stand for).
+std::optional<NativeEntry> native_entry(const char* name);
 
 }  // namespace kv::posix

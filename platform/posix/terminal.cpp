@@ -66,6 +66,16 @@ bool locale_is_utf8() {
 
 bool available() { return tty() >= 0; }
 
+bool can_draw() {
+  const char* type = std::getenv("TERM");
+  return type != nullptr && *type != 0 && std::strcmp(type, "dumb") != 0;
+}
+
+bool colours_wanted() {
+  const char* no_colour = std::getenv("NO_COLOR");
+  return no_colour == nullptr || *no_colour == 0;
+}
+
 void enter_raw_mode() {
   if (tty() < 0) return;
   raw_depth = raw_depth + 1;

@@ -12,6 +12,13 @@ bool locale_is_utf8();
 // Whether the controlling terminal can be read.
 bool available();
 
+// Whether the terminal takes escape sequences: TERM names a terminal type
+// other than "dumb". Without them there is no console to draw on.
+bool can_draw();
+
+// Whether colours may be shown: NO_COLOR is unset or empty.
+bool colours_wanted();
+
 // Switches the terminal's input to raw mode (no echo, no line editing, Ctrl+C
 // as a byte) until leave_raw_mode; nested calls are counted.
 void enter_raw_mode();

@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/ansi.h"
-#include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/posix/console_posix.h"
 #include "platform/posix/terminal.h"
+#include "platform/terminal/ansi.h"
+#include "platform/terminal/cp437.h"
 
 namespace kv {
 namespace {
@@ -20,10 +20,12 @@ constexpr char kLeaveAlternateScreen[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
 TerminalOverlay::~TerminalOverlay() { close(); }
 
 bool TerminalOverlay::open() {
-  if (!terminal::available() || !terminal::window_size(columns_, rows_)) return false;
+  if (!terminal::available() || !terminal::can_draw() || !terminal::window_size(columns_, rows_))
+    return false;
   TerminalConsole* console = standard_terminal_console();
   if (console != nullptr) console->flush();
   utf8_ = terminal::locale_is_utf8();
+  colours_ = terminal::colours_wanted();
   if (!terminal::write(kEnterAlternateScreen, sizeof kEnterAlternateScreen - 1)) return false;
   open_ = true;
   // The backdrop: what the console model shows.
@@ -46,7 +48,7 @@ void TerminalOverlay::close() {
 void TerminalOverlay::draw(int column, int row, const std::string& bytes, Attribute attribute) {
   if (row < 0 || row >= rows_ || column >= columns_) return;
   pending_ += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
-  pending_ += colour_sequence(attribute);
+  pending_ += colour_sequence(attribute, colours_);
   for (size_t i = 0; i < bytes.size() && column + static_cast<int>(i) < columns_; ++i) {
     if (column + static_cast<int>(i) < 0) continue;
     const unsigned char byte = static_cast<unsigned char>(bytes[i]);

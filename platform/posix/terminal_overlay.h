@@ -18,7 +18,7 @@ class TerminalOverlay {
   TerminalOverlay& operator=(const TerminalOverlay&) = delete;
   ~TerminalOverlay();
 
-  // False when there is no terminal to draw on.
+  // False when there is no terminal to draw on (none, or TERM=dumb).
   bool open();
   int columns() const { return columns_; }
   int rows() const { return rows_; }
@@ -35,6 +35,7 @@ class TerminalOverlay {
 
   bool open_ = false;
   bool utf8_ = true;
+  bool colours_ = true;
   int columns_ = 0;
   int rows_ = 0;
   std::string pending_;

@@ -114,6 +114,9 @@ class Win32Console final : public Console {
     pending_.clear();
   }
 
+  // A console shows every write at once; a file or a pipe gets blocks.
+  void show() override {}
+
   bool output_failed() const { return output_failed_; }
 
  private:

@@ -98,13 +98,36 @@ class Win32Files final : public Files {
     return true;
   }
 
+  // A write that moves fewer bytes than asked goes on with the rest, so that
+  // a disk that runs out of space on the way reports the failure rather
+  // than a short count (Wine, for one, gives a short count first).
   bool write_file(FileHandle file, const void* bytes, uint32_t count, uint32_t& done) override {
     done = 0;
     const HANDLE handle = system_handle(file);
-    DWORD written = 0;
-    if (handle == INVALID_HANDLE_VALUE || !WriteFile(handle, bytes, count, &written, nullptr))
-      return false;
-    done = written;
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    const char* data = static_cast<const char*>(bytes);
+    do {
+      DWORD written = 0;
+      if (!WriteFile(handle, data + done, count - done, &written, nullptr)) return false;
+      if (written == 0 && count > 0) return false;
+      done += written;
+    } while (done < count);
+    return true;
+  }
+
+  bool write_pieces(FileHandle file, const WritePiece* pieces, size_t count) override {
+    const HANDLE handle = system_handle(file);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    for (size_t i = 0; i < count; ++i) {
+      OVERLAPPED at{};  // a synchronous handle writes at this offset, then the pointer follows
+      at.Offset = pieces[i].offset;
+      DWORD written = 0;
+      const DWORD saved = SetFilePointer(handle, 0, nullptr, FILE_CURRENT);
+      const bool ok = WriteFile(handle, pieces[i].bytes, pieces[i].length, &written, &at) &&
+                      written == pieces[i].length;
+      SetFilePointer(handle, static_cast<LONG>(saved), nullptr, FILE_BEGIN);
+      if (!ok) return false;
+    }
     return true;
   }
 

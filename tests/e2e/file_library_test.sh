@@ -1,5 +1,5 @@
 # The `f` table through kelvador-lua: exclusive use across processes, handles
-# that can never reach the standard streams, and names without a drive.
+# that can never reach the standard streams, and the patch contract.
 source "$TEST_SUPPORT/e2e.sh"
 
 # Windows form of a path under $WORK.
@@ -36,16 +36,6 @@ run "$KELVADOR_LUA" -e 'c.set(format("%s %s %s %s %s %s|", f.set(1, "leak"), f.s
   f.get(0, 5), f.acc(0), f.acc(1), f.acc(2))) c.set("still open")'
 expect_output "standard handles" 'nil nil nil nil nil nil|still open'
 expect_empty_stderr "standard handles"
-
-# A name without a drive is relative to the current folder; f.pne wants a drive.
-mkdir "$WORK/sub"
-cd "$WORK"
-run "$KELVADOR_LUA" -e 'c.set(format("%s %s %s %s %s %s", f.save("rel.bin", "abc"),
-  f.chk("REL.BIN"), f.load("sub\\..\\rel.bin"), f.ren("rel.bin", "SUB/moved.bin"),
-  f.pne({}, "rel.bin"), f.del("sub/moved.bin")))'
-cd "$OLDPWD"
-expect_output "relative names" '3 3 abc 1 0 1'
-[ -z "$(ls "$WORK/sub")" ] || fail "relative names left files: $(ls "$WORK/sub")"
 
 # The patch contract: moves, reads and writes on a handle, then the move to
 # the end before the close, keep the file's size.

@@ -49,6 +49,8 @@ done <<CASES
 usage~~\n  KELVADOR: A PROGRAM TO EDIT A FILE AS BINARY DATA WITHOUT CHANGING THE SIZE.\n$method~0~~
 missing source~$(f nothere.bin);$(f two.bin)~\nThe source file does not exist!\n~2~~
 missing second~$(f app.bin);$(f nothere.bin)~\nThe second file does not exist!\n~2~~
+missing native name~nothere.bin;two.bin~\nThe source file does not exist!\n~2~~
+help word first~/?;$(f two.bin)~\nThe source file does not exist!\n~2~~
 folder as source~$(f folder);$(f two.bin)~\nThe source file does not exist!\n~2~~
 empty source~$(f empty.bin);$(f two.bin)~\nThe source file is empty!\n~2~~
 empty second~$(f app.bin);$(f empty.bin)~\nThe second file is empty!\n~2~~

@@ -25,7 +25,15 @@ head -c 34 "$WORK/help" | cmp -s - <(printf '\n                    Kelvador v2.0
   fail "help: title line"
 help_has "comparing heading" $'\n  COMPARING FILES:\n\n'
 help_has "patching heading" $'\n  PATCHING FILES:\n\n'
-help_has "example block" '00000008: 08 4B  A HEX offset and two data entries, usually HEX values, make one00000009: 09 42  edit.'
+help_has "example block" $'00000008: 08 4B  A HEX offset and two data entries, usually HEX values, make one\n00000009: 09 42  edit.'
+# Without a console of 80 columns to wrap them, rows of 80 characters end with
+# a line feed: no row is longer, and no word runs into the next row's.
+awk 'length($0) > 80 { exit 1 }' "$WORK/help" || fail "help: a row longer than 80 characters"
+for joined in "used.Every" "patch fileas" "Apatch" "make one00000009" "after any edit.00000017"; do
+  grep -qF "$joined" "$WORK/help" && fail "help: '$joined' runs two rows together"
+done
+# Rows of 80 characters followed by a line feed keep the empty row they leave on such a console.
+help_has "empty row kept" $'Comments may also exist after any edit.\n\n00000017: 11 3F'
 help_has "group edit" $'00000020: 4F4C443A"Zoodle"00\n          4E45573A"Wurdle"00  Make sure that only spaces precede this group.\n\n'
 help_has "utf-16 heading" $'\n  UTF-16 TEXT NOTATION:\n\n00000030: "Z\'\'o\'\'o\'\'d\'\'l\'\'e\'\'"'
 help_has "last heading" $'\n  WHY KELVADOR EXISTS:\n\n'

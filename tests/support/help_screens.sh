@@ -5,13 +5,14 @@ help_title="                    Kelvador v2.0, by the Kelvador team, 2026."
 help_banner="        Kelvador v2.0, by the Kelvador team, 2026. Help text, continued..."
 help_prompt="                           Press a key to continue..."
 
-# check_help_screens COMMAND KEY: runs COMMAND (the help) at 80 by 25, where it
-# shows three screens with a wait after each of the first two, and at 80 by
-# 50, where it waits once, after page two. KEY ends each wait.
+# check_help_screens COMMAND KEY [COLUMNS]: runs COMMAND (the help) at 80 (or
+# COLUMNS) by 25, where it shows three screens with a wait after each of the
+# first two, and at that width by 50, where it waits once, after page two. KEY
+# ends each wait. Every width shows the rows of an 80-column console.
 check_help_screens() {
-  local command=$1 key=$2
+  local command=$1 key=$2 columns=${3:-80}
 
-  start 80 25 "$command"
+  start "$columns" 25 "$command"
   wait_for "Press a key"
   expect_row "25 rows, screen 1" 1 "$help_title"
   expect_row "25 rows, screen 1" 3 "  COMPARING FILES:"
@@ -25,6 +26,7 @@ check_help_screens() {
   grep -qF $'\e[32m  COMPARING FILES:' <<<"$colours" || fail "heading in green"
   still_running || fail "25 rows: the help must wait after screen 1"
 
+  no_row_past_80 "25 rows, screen 1"
   send "$key"
   wait_for "Patchfile.txt"
   expect_row "25 rows, screen 2" 1 "$help_banner"
@@ -46,7 +48,9 @@ check_help_screens() {
   expect_row "25 rows, screen 3" 3 "  UTF-16 TEXT NOTATION:"
   expect_row "25 rows, screen 3" 21 "edit several files in the same way, all at once."
 
-  start 80 50 "$command"
+  no_row_past_80 "25 rows, screen 3"
+
+  start "$columns" 50 "$command"
   wait_for "Press a key"
   wait_for "Patchfile.txt"
   expect_row "50 rows, screen 1" 1 "$help_title"
@@ -57,4 +61,16 @@ check_help_screens() {
   [ "$status" = 0 ] || fail "50 rows: exit status $status"
   expect_row "50 rows, screen 2" 1 "$help_banner"
   expect_row "50 rows, screen 2" 3 "  UTF-16 TEXT NOTATION:"
+}
+
+# no_row_past_80 NAME: the rows end before column 81, and no row's words run
+# into the next row's.
+no_row_past_80() {
+  local shown
+  shown=$(screen)
+  awk 'length($0) > 80 { exit 1 }' <<<"$shown" || fail "$1: a row past column 80"
+  local joined
+  for joined in "used.Every" "patch fileas" "Apatch" "make one00000009"; do
+    grep -qF "$joined" <<<"$shown" && fail "$1: '$joined' runs two rows together"
+  done
 }

@@ -95,9 +95,12 @@ lua "f: rename and delete" 'c.set(format("%s %s %s %s %s %s %s %s %s\n", f.ren(a
   f.del(arg[5], 1), f.del(arg[6]), f.del(arg[7])))' \
   "$(w ten.bin)" "$(w renamed.bin)" "$(w held.bin)" "$(w RENAMED.BIN)" "$(w empty.bin)" \
   "$(w ro.bin)" "$(w "Program Files")"
-lua "f: relative names" 'c.set(format("%s %s %s %s %s %s", f.save("rel.bin", "abc"),
+# Names without a drive: Windows' relative names (Linux names on Linux).
+reset_case
+(cd "$CASE" && "$WINE" "$KELVADOR_LUA_WIN" -e 'c.set(format("%s %s %s %s %s %s", f.save("rel.bin", "abc"),
   f.chk("REL.BIN"), f.load("Program Files\\..\\rel.bin"), f.ren("rel.bin", "PROGRAM FILES/moved.bin"),
-  f.pne({}, "rel.bin"), f.del("program files/moved.bin")))'
+  f.pne({}, "rel.bin"), f.del("program files/moved.bin")))') >"$WORK/out" 2>/dev/null </dev/null
+expect_output "f: relative names" '3 3 abc 1 0 1'
 
 # f.pne: the long form and the result; the short form is Windows' own (below).
 lua "f: path parts" 'local t = {}
@@ -107,7 +110,8 @@ lua "f: path parts" 'local t = {}
   end' "$(w "Program Files/Notes.Backup.txt")" "$(w "program files\\NOTES.backup.TXT")" \
   "$(w "Program Files/*.txt")" "$(w "Program Files")" "$(w "Program Files/")" \
   "$(w "Program Files/Missing.txt")" "$(w "Program Files/my.dir")" "$(w .profile)" \
-  "$(w archive.tar.gz)" "$(w ro.bin)" "$(w nowhere/x.txt)" "Q:\\x.txt" "rel\\x.txt" "$(w "?*")"
+  "$(w archive.tar.gz)" "$(w ro.bin)" "$(w nowhere/x.txt)" "Q:\\x.txt" "rel\\x.txt" "$(w "?*")" \
+  "$(w "Program Files/Notes.Backup.txt. .")" "$(w "Program Files\\\\")" "$(w "Program Files\\")" "@:\\\\"
 
 # Windows only: device names open a device, never a file, and are refused.
 run "$WINE" "$KELVADOR_LUA_WIN" -e 'c.set(format("%s %s %s", f.acc("NUL"), f.save("CON", "x"),

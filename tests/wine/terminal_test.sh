@@ -8,6 +8,8 @@ source "$(dirname "$0")/wine.sh"
 : "${KELVADOR_LUA_WIN:?path of kelvador-lua.exe}"
 
 check_help_screens "$WINE $KELVADOR_WIN /?" Enter
+# A wider console shows the same rows, each ended by a line feed.
+check_help_screens "$WINE $KELVADOR_WIN /?" Enter 120
 
 # The usage starts at the console's cursor, and the probe leaves no mark.
 start 80 25 "printf 'one\ntwo\n'; $WINE $KELVADOR_WIN; printf after"

@@ -59,7 +59,6 @@ cases=(
   "missing source|$(w nothere.bin)|$(w one.bin)"
   "missing second|$(w one.bin)|$(w nothere.bin)"
   "folder as source|$(w folder)|$(w one.bin)"
-  "no drive letter|one.bin|two.bin"
   "empty source|$(w empty.bin)|$(w one.bin)"
   "empty second|$(w one.bin)|$(w empty.bin)"
   "third word no switch|$(w one.bin)|$(w two.bin)|/X"
@@ -96,6 +95,11 @@ for entry in "${cases[@]}"; do
   IFS='|' read -r -a fields <<<"$entry"
   both "${fields[0]}" tool "${fields[@]:1}"
 done
+
+# Windows takes only full names; the Linux build takes Linux names besides.
+reset_case
+(cd "$CASE" && "$WINE" "$KELVADOR_WIN" one.bin two.bin) >"$WORK/out" 2>/dev/null </dev/null
+expect_output "no drive letter" '\nThe source file does not exist!\n'
 
 # The usage reaches a pipe as the same bytes too.
 "$WINE" "$KELVADOR_WIN" </dev/null | cmp -s - <("$KELVADOR" </dev/null) || fail "usage through a pipe"

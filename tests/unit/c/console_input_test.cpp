@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/terminal_console.h"
+#include "platform/terminal/terminal_console.h"
 #include "support/script_runner.h"
 #include "support/scripted_keyboard.h"
 

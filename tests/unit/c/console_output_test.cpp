@@ -5,8 +5,8 @@
 #include <string>
 
 #include "lib/c/console_state.h"
-#include "platform/redirected_output.h"
-#include "platform/terminal_console.h"
+#include "platform/terminal/redirected_output.h"
+#include "platform/terminal/terminal_console.h"
 #include "support/script_runner.h"
 #include "support/scripted_keyboard.h"
 

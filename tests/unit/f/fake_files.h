@@ -1,9 +1,12 @@
 // An in-memory stand-in for the file interface, for what a Linux disk cannot
-// show: entries with 8.3 alternate names, and the exact bytes written by an
-// overwrite before the removal. Entries are named by full paths spelled as
-// stored ("C:\Program Files\Notes.txt"); lookups ignore letter case.
+// show: entries with 8.3 alternate names, the exact bytes written by an
+// overwrite before the removal, and failures on demand (a disk that runs out
+// of space, a flush or a close that fails) with the order of the calls that
+// change a file. Entries are named by full paths spelled as stored
+// ("C:\Program Files\Notes.txt"); lookups ignore letter case.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -29,29 +32,92 @@ class FakeFiles final : public Files {
 
   void add(const std::string& path, Entry entry) { entries[path] = std::move(entry); }
 
-  FileHandle create_file(const char* path, FileAccess, Disposition) override {
-    const auto found = lookup(path);
-    if (!found) return kInvalidHandle;
+  FileHandle create_file(const char* path, FileAccess access, Disposition disposition) override {
+    auto found = lookup(path);
+    if (!found && disposition == Disposition::kOpenExisting) return kInvalidHandle;
+    if (!found) found = path;
+    if ((entries[*found].attributes & kAttributeDirectory) != 0) return kInvalidHandle;
+    for (const auto& [handle, open] : open_)
+      if (open.path == *found) return kInvalidHandle;  // exclusive use
+    if (disposition == Disposition::kCreateAlways) resize(entries[*found].bytes, 0);
     open_path = *found;
-    return 100;
+    const FileHandle handle = next_handle_;
+    next_handle_ += 4;
+    open_[handle] = Open{*found, access != FileAccess::kRead, 0};
+    return handle;
   }
-  uint32_t set_file_pointer(FileHandle, int32_t, MoveMethod) override {
-    return kInvalidSetFilePointer;
+  uint32_t set_file_pointer(FileHandle file, int32_t distance, MoveMethod method) override {
+    Open* open = find(file);
+    if (open == nullptr) return kInvalidSetFilePointer;
+    const int64_t base = method == MoveMethod::kBegin     ? 0
+                         : method == MoveMethod::kCurrent ? int64_t{open->offset}
+                                                          : int64_t(bytes(*open).size());
+    const int64_t target = base + distance;
+    if (target < 0 || target >= kInvalidSetFilePointer) return kInvalidSetFilePointer;
+    open->offset = static_cast<uint32_t>(target);
+    return open->offset;
   }
-  uint32_t get_file_size(FileHandle, uint32_t*) override { return kInvalidFileSize; }
-  bool read_file(FileHandle, void*, uint32_t, uint32_t& done) override {
+  uint32_t get_file_size(FileHandle file, uint32_t* high) override {
+    const Open* open = find(file);
+    if (open == nullptr) return kInvalidFileSize;
+    if (high != nullptr) *high = 0;
+    return static_cast<uint32_t>(bytes(*open).size());
+  }
+  bool read_file(FileHandle file, void* buffer, uint32_t count, uint32_t& done) override {
     done = 0;
-    return false;
-  }
-  bool write_file(FileHandle file, const void* bytes, uint32_t count, uint32_t& done) override {
-    if (file != 100) return false;
-    written.append(static_cast<const char*>(bytes), count);
-    done = count;
+    Open* open = find(file);
+    if (open == nullptr) return false;
+    const std::string& data = bytes(*open);
+    if (open->offset < data.size())
+      done = static_cast<uint32_t>(data.copy(static_cast<char*>(buffer), count, open->offset));
+    open->offset += done;
     return true;
   }
-  bool set_end_of_file(FileHandle) override { return false; }
-  bool flush_file_buffers(FileHandle file) override { return file == 100; }
-  bool close_handle(FileHandle file) override { return file == 100; }
+  // Writes what the space left allows and fails at the first byte beyond it.
+  bool write_file(FileHandle file, const void* bytes_in, uint32_t count, uint32_t& done) override {
+    done = 0;
+    Open* open = find(file);
+    if (open == nullptr || !open->writable) return false;
+    std::string& data = bytes(*open);
+    const size_t end = size_t{open->offset} + count;
+    const size_t room = data.size() + space;  // the largest size the disk allows
+    done = space == SIZE_MAX || end <= room ? count
+           : open->offset < room            ? static_cast<uint32_t>(room - open->offset)
+                                            : 0;
+    if (done > 0 && open->offset + done > data.size()) resize(data, open->offset + done);
+    data.replace(open->offset, done, static_cast<const char*>(bytes_in), done);
+    written.append(static_cast<const char*>(bytes_in), done);
+    open->offset += done;
+    if (done > 0) calls.push_back("write " + std::to_string(done));
+    return done == count || short_writes_succeed;
+  }
+  bool write_pieces(FileHandle file, const WritePiece* pieces, size_t count) override {
+    Open* open = find(file);
+    if (open == nullptr || !open->writable) return false;
+    for (size_t i = 0; i < count; ++i) {
+      std::string& data = bytes(*open);
+      if (size_t{pieces[i].offset} + pieces[i].length > data.size()) return false;
+      data.replace(pieces[i].offset, pieces[i].length, pieces[i].bytes, pieces[i].length);
+      written.append(pieces[i].bytes, pieces[i].length);
+    }
+    calls.push_back("write pieces " + std::to_string(count));
+    return true;
+  }
+  bool set_end_of_file(FileHandle file) override {
+    Open* open = find(file);
+    if (open == nullptr || !open->writable) return false;
+    resize(bytes(*open), open->offset);
+    calls.push_back("cut " + std::to_string(open->offset));
+    return true;
+  }
+  bool flush_file_buffers(FileHandle file) override {
+    calls.push_back("flush");
+    return find(file) != nullptr && !fail_flush;
+  }
+  bool close_handle(FileHandle file) override {
+    calls.push_back("close");
+    return open_.erase(file) == 1 && !fail_close;
+  }
   uint32_t get_file_attributes(const char* path) override {
     return same_name_ignoring_case(path, "C:") || same_name_ignoring_case(path, "C:\\")
                ? kAttributeDirectory
@@ -97,14 +163,41 @@ class FakeFiles final : public Files {
   std::vector<int> random_values;
   size_t next_random = 0;
   std::string open_path;
-  std::string written;
+  std::string written;  // every byte written, in order
+
+  // Failures on demand.
+  size_t space = SIZE_MAX;  // bytes the disk can still add to its files
+  bool short_writes_succeed = false;  // a full disk gives a short count, not a failure
+  bool fail_flush = false;
+  bool fail_close = false;
+  // "write N" (N > 0 bytes went out), "cut N" (the new size), "flush", "close".
+  std::vector<std::string> calls;
 
  private:
+  struct Open {
+    std::string path;
+    bool writable;
+    uint32_t offset;
+  };
+
   std::optional<std::string> lookup(const char* path) const {
     for (const auto& [stored, entry] : entries)
       if (same_name_ignoring_case(stored, path)) return stored;
     return std::nullopt;
   }
+  Open* find(FileHandle file) {
+    const auto found = open_.find(file);
+    return found == open_.end() ? nullptr : &found->second;
+  }
+  std::string& bytes(const Open& open) { return entries[open.path].bytes; }
+  // A size change, with the space it takes from the disk or gives back.
+  void resize(std::string& data, size_t size) {
+    if (space != SIZE_MAX) space = space + data.size() - size;
+    data.resize(size);
+  }
+
+  std::map<FileHandle, Open> open_;
+  FileHandle next_handle_ = 100;
 };
 
 }  // namespace kv::testing

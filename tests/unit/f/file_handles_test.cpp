@@ -8,11 +8,13 @@
 #include <string>
 
 #include "support/script_runner.h"
+#include "tests/unit/f/fake_files.h"
 #include "tests/unit/f/temp_folder.h"
 
 namespace kv {
 namespace {
 
+using testing::FakeFiles;
 using testing::run_script;
 using testing::TempFolder;
 
@@ -238,6 +240,112 @@ TEST_F(FileHandles, FilesOf2GiBOrMoreAreRefused) {
                        "f.set(h, 'xy'), f.set(h, 'x'), f.pos(h, -1), f.acc(h)"),
             "2147483647, 2147483648, nil, 2147483647, nil, 1, 2147483648, 1");
   EXPECT_EQ(std::filesystem::file_size(folder.path("edge.bin")), 2147483647u);
+}
+
+// The calls that changed files, in order: "write 2, flush, close".
+std::string calls_of(const FakeFiles& disk) {
+  std::string text;
+  for (const std::string& call : disk.calls) text += (text.empty() ? "" : ", ") + call;
+  return text;
+}
+
+TEST(HandleFailures, AFailedWriteLeavesTheSizeAndThePosition) {
+  const struct {
+    size_t space;      // bytes the disk can still add
+    bool short_write;  // the disk gives a short count instead of a failure
+    const char* move;  // from the end of "abcdefgh"
+    const char* data;
+    const char* result;  // of f.set, and the position after it
+    const char* calls;   // with the close after f.pos(h, -1)
+    const char* bytes;
+  } cases[] = {
+      {3, false, "", "strrep('z', 10)", "nil, 9", "write 3, cut 8, flush, close", "abcdefgh"},
+      {3, true, "", "strrep('z', 10)", "nil, 9", "write 3, cut 8, flush, close", "abcdefgh"},
+      {0, false, "f.pos(h, 3)", "'XY'", "2, 5", "write 2, flush, close", "abXYefgh"},
+      // Running past the end, the part past the end goes first.
+      {1, false, "f.pos(h, 7)", "'XYZW'", "nil, 7", "write 1, cut 8, flush, close", "abcdefgh"},
+      {1, true, "f.pos(h, 7)", "'XYZW'", "nil, 7", "write 1, cut 8, flush, close", "abcdefgh"},
+      {2, false, "f.pos(h, 7)", "'XYZW'", "4, 11", "write 2, write 2, flush, close",
+       "abcdefXYZW"},
+      {0, false, "", "''", "0, 9", "close", "abcdefgh"},
+  };
+  for (const auto& c : cases) {
+    FakeFiles disk;
+    disk.add("C:\\f.bin", {kAttributeArchive, "", "abcdefgh"});
+    disk.space = c.space;
+    disk.short_writes_succeed = c.short_write;
+    EXPECT_EQ(run_script(std::string("local h = f.acc('C:\\\\f.bin', 1) ") + c.move +
+                         " local r = f.set(h, " + c.data + ") local p = f.pos(h) f.pos(h, -1) "
+                         "return r, p, f.acc(h)"),
+              std::string(c.result) + ", 1")
+        << c.move << " " << c.data;
+    EXPECT_EQ(calls_of(disk), c.calls) << c.move << " " << c.data;
+    EXPECT_EQ(disk.entries["C:\\f.bin"].bytes, c.bytes) << c.move << " " << c.data;
+  }
+}
+
+TEST(HandleFailures, TheCloseCutsOnlyAChangeOfSizeAndFlushesWhatChanged) {
+  const struct {
+    const char* write;  // the second argument of f.acc
+    const char* code;   // from the end of "abcdefgh"
+    bool appended;      // another program then appends "+++"
+    const char* calls;
+    const char* bytes;
+  } cases[] = {
+      {"", "f.pos(h, 3)", false, "close", "abcdefgh"},
+      {", 1", "", false, "close", "abcdefgh"},
+      {", 1", "f.pos(h, 3) f.get(h, 2) f.pos(h, -1)", false, "close", "abcdefgh"},
+      {", 1", "f.pos(h, 3) f.get(h, 6)", false, "close", "abcdefgh"},
+      {", 1", "f.pos(h, 3) f.set(h, '')", false, "cut 2, flush, close", "ab"},
+      {", 1", "f.pos(h, 3) f.set(h, 'XY') f.pos(h, -1)", false, "write 2, flush, close",
+       "abXYefgh"},
+      {", 1", "f.pos(h, 3) f.set(h, 'XY')", false, "write 2, cut 4, flush, close", "abXY"},
+      {", 1", "f.set(h, 'Z')", false, "write 1, flush, close", "abcdefghZ"},
+      // After f.pos(h, -1) what others append is kept; after another move it is cut.
+      {", 1", "f.pos(h, 1) f.pos(h, -1)", true, "close", "abcdefgh+++"},
+      {", 1", "f.pos(h, 3) f.set(h, 'XY') f.pos(h, -1)", true, "write 2, flush, close",
+       "abXYefgh+++"},
+      {", 1", "f.pos(h, -1) f.pos(h, 9)", true, "cut 8, flush, close", "abcdefgh"},
+      {", 1", "f.pos(h, -1) f.pos(h)", true, "close", "abcdefgh+++"},
+  };
+  for (const auto& c : cases) {
+    FakeFiles disk;
+    disk.add("C:\\f.bin", {kAttributeArchive, "", "abcdefgh"});
+    const std::string h = run_script(std::string("local h = f.acc('C:\\\\f.bin'") + c.write +
+                                     ") " + c.code + " return h");
+    if (c.appended) disk.entries["C:\\f.bin"].bytes += "+++";
+    EXPECT_EQ(run_script("return f.acc(" + h + ")"), "1") << c.code;
+    EXPECT_EQ(calls_of(disk), c.calls) << c.code;
+    EXPECT_EQ(disk.entries["C:\\f.bin"].bytes, c.bytes) << c.code;
+  }
+}
+
+TEST(HandleFailures, TheCloseGivesNilWhenTheFlushOrTheCloseFails) {
+  const struct {
+    bool fail_flush;
+    bool fail_close;
+    const char* code;
+    const char* result;
+    const char* calls;
+  } cases[] = {
+      {true, false, "f.pos(h, 1) f.set(h, 'X') f.pos(h, -1)", "nil", "write 1, flush, close"},
+      {true, false, "f.pos(h, 1)", "nil", "cut 0, flush, close"},
+      {true, false, "f.pos(h, 1) f.pos(h, -1)", "1", "close"},  // nothing to flush
+      {false, true, "f.pos(h, 1) f.set(h, 'X') f.pos(h, -1)", "nil", "write 1, flush, close"},
+      {false, true, "", "nil", "close"},
+  };
+  for (const auto& c : cases) {
+    FakeFiles disk;
+    disk.add("C:\\f.bin", {kAttributeArchive, "", "abcdefgh"});
+    disk.fail_flush = c.fail_flush;
+    disk.fail_close = c.fail_close;
+    // The handle is closed all the same: a second close finds nothing.
+    EXPECT_EQ(run_script(std::string("local h = f.acc('C:\\\\f.bin', 1) ") + c.code +
+                         " return f.acc(h), f.acc(h)"),
+              std::string(c.result) + ", nil")
+        << c.code;
+    EXPECT_EQ(calls_of(disk), std::string(c.calls) + ", close") << c.code;
+  }
 }
 
 TEST(FileHandleArguments, WrongTypesRaiseErrors) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "support/script_runner.h"
@@ -116,6 +117,13 @@ TEST_F(PathPartsOnDisk, LongFormIsTheCanonicalPath) {
       {R"({D}Sub.Dir\Data.Bin\x)", R"(0|{D}Sub.Dir\|Data.Bin|)"},
       {R"({D}Sub.Dir\..\Sub.Dir\Data.Bin)", R"(0|{D}|Sub.Dir\|)"},
       {R"({D}Sub.Dir\.\Data.Bin)", R"(0|{D}|Sub.Dir\|)"},
+      // A doubled separator at the end asks for an entry with an empty name.
+      {R"({D}Sub.Dir\\)", R"(0|{D}|Sub.Dir\|)"},
+      {R"({D}Sub.Dir/\)", R"(0|{D}|Sub.Dir\|)"},
+      {R"(C:\\)", R"(0|||C:\)"},
+      // Trailing dots and spaces of the last name are dropped, as Windows does.
+      {R"({D}Sub.Dir\Data.Bin.)", R"(1|{D}Sub.Dir\|Data|.Bin)"},
+      {"{D}Sub.Dir\\data.bin . ", R"(1|{D}Sub.Dir\|Data|.Bin)"},
       {R"(C:\kelvador-no-such-folder\x.txt)", R"(0|||C:\)"},
       // The root of drive C, and names that are no full paths.
       {R"(C:\)", R"(2|||C:\)"},
@@ -128,6 +136,36 @@ TEST_F(PathPartsOnDisk, LongFormIsTheCanonicalPath) {
       {"", "0|||"},
   };
   for (const auto& c : cases) EXPECT_EQ(parts(c.path), c.parts) << c.path;
+}
+
+TEST_F(PathPartsOnDisk, LinuxNamesGiveTheAbsoluteFolderAndTheNameAsWritten) {
+  const std::string at = std::filesystem::canonical(folder.path("")).string() + "/";
+  const struct {
+    std::string path;
+    std::string parts;  // result|lp|ln|le|sp|sn|se
+  } cases[] = {
+      {at + "Sub.Dir/Data.Bin", "1|" + at + "Sub.Dir/|Data|.Bin|||"},
+      {at + "Sub.Dir/./../Sub.Dir//archive.tar.gz", "1|" + at + "Sub.Dir/|archive.tar|.gz|||"},
+      {at + "Sub.Dir/.profile", "1|" + at + "Sub.Dir/||.profile|||"},
+      {at + "Sub.Dir", "2|" + at + "|Sub|.Dir/|||"},
+      {at + "Sub.Dir/", "2|" + at + "|Sub|.Dir/|||"},
+      {at + "Sub.Dir/..", "2|" + at.substr(0, at.rfind('/', at.size() - 2) + 1) + "|" +
+                              at.substr(at.rfind('/', at.size() - 2) + 1) + "||||"},
+      {"/", "2|||/|||"},
+      // Letter case counts, wildcards are ordinary characters, a file is no folder.
+      {at + "sub.dir/Data.Bin", "0||||||"},
+      {at + "Sub.Dir/*.txt", "0||||||"},
+      {at + "Sub.Dir/Data.Bin/", "0||||||"},
+      {"kelvador-no-such-name", "0||||||"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(path_parts(c.path), c.parts) << c.path;
+  EXPECT_EQ(path_parts(at + "Sub.Dir/Ro.dat", ", 1").substr(0, 3), "33|");
+  EXPECT_EQ(path_parts(at + "Sub.Dir", ", 1").substr(0, 3), "16|");
+  EXPECT_EQ(path_parts(at + "x", ", 1").substr(0, 3), "-1|");
+  // A name longer than a drive name's texts can hold is still served.
+  const std::string deep = "Sub.Dir/" + std::string(200, 'd') + "/" + std::string(200, 'e');
+  folder.write(deep, "");
+  EXPECT_EQ(path_parts(at + deep).substr(0, 2), "1|");
 }
 
 TEST_F(PathPartsOnDisk, AttributeModeGivesTheEntryBits) {

@@ -210,6 +210,38 @@ TEST(DeleteOverwrite, WritesXorshiftWordsFromTwoRandomNumbersLittleEndian) {
   EXPECT_TRUE(disk.entries.empty());
 }
 
+TEST(SaveFailures, ASaveThatFailsLeavesItsFileEmpty) {
+  const struct {
+    size_t space;  // bytes the disk can still add, beyond the 3 of the old file
+    bool short_write;  // the disk gives a short count instead of a failure
+    bool fail_flush;
+    bool fail_close;
+    const char* result;
+    const char* calls;
+    const char* bytes;
+  } cases[] = {
+      {SIZE_MAX, false, false, false, "8", "write 8, flush, close", "abcdefgh"},
+      {2, false, false, false, "nil", "write 5, cut 0, flush, close", ""},
+      {2, true, false, false, "nil", "write 5, cut 0, flush, close", ""},
+      {SIZE_MAX, false, true, false, "nil", "write 8, flush, cut 0, flush, close", ""},
+      // Flushed, but the close failed: the bytes are there, the result says failure.
+      {SIZE_MAX, false, false, true, "nil", "write 8, flush, close", "abcdefgh"},
+  };
+  for (const auto& c : cases) {
+    FakeFiles disk;
+    disk.add("C:\\x.bin", {kAttributeArchive, "", "old"});
+    disk.space = c.space;
+    disk.short_writes_succeed = c.short_write;
+    disk.fail_flush = c.fail_flush;
+    disk.fail_close = c.fail_close;
+    EXPECT_EQ(run_script("return f.save('C:\\\\x.bin', 'abcdefgh')"), c.result) << c.calls;
+    std::string calls;
+    for (const std::string& call : disk.calls) calls += (calls.empty() ? "" : ", ") + call;
+    EXPECT_EQ(calls, c.calls);
+    EXPECT_EQ(disk.entries["C:\\x.bin"].bytes, c.bytes) << c.calls;
+  }
+}
+
 TEST(WholeFileArguments, WrongTypesRaiseTheStockError) {
   const struct {
     const char* call;

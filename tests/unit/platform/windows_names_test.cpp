@@ -52,11 +52,25 @@ TEST(WindowsNames, NamesSplitIntoComponents) {
       {R"(C:\tmp\*.bin)", "refused", "/tmp/*.bin"},
       {R"(C:\tmp\a?.bin)", "refused", "/tmp/a?.bin"},
       {R"(C:\t*\a.bin)", "refused", "refused"},
+      // The last name loses its trailing dots and spaces, unless a separator
+      // follows it or it is a pattern; the names before it keep theirs.
+      {R"(C:\tmp\a.bin.)", "/tmp/a.bin", "/tmp/a.bin"},
+      {"C:\\tmp\\a.bin . ", "/tmp/a.bin", "/tmp/a.bin"},
+      {R"(C:\tmp\a.bin.\)", "/tmp/a.bin./", "refused"},
+      {R"(C:\tmp\...)", "/tmp", "refused"},
+      {R"(C:\tmp.\a)", "/tmp./a", "/tmp./a"},
+      {R"(C:\tmp\*.)", "refused", "/tmp/*."},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(split(c.text, NameUse::kName), c.name) << c.text;
     EXPECT_EQ(split(c.text, NameUse::kSearch), c.search) << c.text;
   }
+}
+
+TEST(WindowsNames, DriveNamesBeginWithALetterAndAColon) {
+  for (const char* name : {"C:", "c:\\x", "Q:/x", "z:name"}) EXPECT_TRUE(is_drive_name(name)) << name;
+  for (const char* name : {"", "C", "1:\\x", ":x", "/C:/x", "./c:x", "ab:c"})
+    EXPECT_FALSE(is_drive_name(name)) << name;
 }
 
 TEST(WindowsNames, WildcardsMatchWithoutRegardToCase) {

@@ -1,6 +1,6 @@
 // The console model: the console's own handling of written bytes, and what
 // the terminal is sent.
-#include "platform/terminal_console.h"
+#include "platform/terminal/terminal_console.h"
 
 #include <gtest/gtest.h>
 
@@ -67,8 +67,47 @@ TEST_F(TerminalModel, ScrollingDrawsFirstThenFeedsALineAtTheBottom) {
   console.scroll_up(9, 3, 7);
   EXPECT_EQ(sent, "");
   console.flush();
-  EXPECT_EQ(sent, "\x1b[1;1Htop\x1b[4;1H\n\x1b[1;4H");
+  EXPECT_EQ(sent, "\x1b[1;1Htop\x1b[4;1H\r\n\x1b[1;4H");
   EXPECT_EQ(row_text(0), "          ");
+}
+
+TEST_F(TerminalModel, RowsStayInOrderOverManyScrolls) {
+  for (char line = 'a'; line <= 'z'; ++line) {
+    const char text[] = {line, '\n'};
+    console.write_console(text, 2);
+  }
+  console.set_cursor_position(0, 1);
+  console.write_console("Y", 1);
+  EXPECT_EQ(row_text(0), "x         ");
+  EXPECT_EQ(row_text(1), "Y         ");
+  EXPECT_EQ(row_text(2), "z         ");
+  EXPECT_EQ(row_text(3), "          ");
+  console.flush();
+  // Each row is drawn once, just before the line feed that scrolls it up.
+  EXPECT_EQ(sent.substr(0, 21), "\x1b[1;1Ha\x1b[2;1Hb\x1b[3;1Hc");
+  EXPECT_NE(sent.find("\x1b[4;1Hd\r\ne\r\nf\r\n"), std::string::npos) << sent;
+}
+
+TEST_F(TerminalModel, LongOutputIsPassedOnBeforeAnyFlush) {
+  const std::string lines(200000, '\n');
+  console.write_console("x", 1);
+  console.write_console(lines.data(), lines.size());
+  EXPECT_GT(sent.size(), 100000u);
+}
+
+TEST(TerminalModelWithoutColours, BackgroundsBecomeReverseVideoAndColoursPlain) {
+  std::string sent;
+  TerminalConsole console{10, 4, 0, 0, true,
+                          [&](const char* bytes, size_t length) { sent.append(bytes, length); },
+                          false};
+  console.set_text_attribute(0x0C);
+  console.write_console("R", 1);
+  console.set_text_attribute(0x1F);
+  console.write_console("B", 1);
+  console.set_text_attribute(0x0A);
+  console.write_console("G", 1);
+  console.finish();
+  EXPECT_EQ(sent, "\x1b[1;1HR\x1b[0;7mB\x1b[0mG");
 }
 
 TEST_F(TerminalModel, TitleKeepsNoControlBytes) {

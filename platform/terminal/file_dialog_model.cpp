@@ -1,4 +1,4 @@
-#include "platform/file_dialog_model.h"
+#include "platform/terminal/file_dialog_model.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,5 +1,5 @@
 // Terminal key sequences become the codes a console keyboard gives.
-#include "platform/key_decoder.h"
+#include "platform/terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/message_box_model.h"
+#include "platform/terminal/message_box_model.h"
 
 #include <algorithm>
 #include <cctype>

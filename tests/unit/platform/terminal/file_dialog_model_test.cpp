@@ -1,6 +1,6 @@
 // The Open and Save As dialog's listing, navigation and choice, over an
 // in-memory folder tree.
-#include "platform/file_dialog_model.h"
+#include "platform/terminal/file_dialog_model.h"
 
 #include <gtest/gtest.h>
 

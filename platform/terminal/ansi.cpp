@@ -1,4 +1,4 @@
-#include "platform/ansi.h"
+#include "platform/terminal/ansi.h"
 
 namespace kv {
 namespace {
@@ -9,7 +9,8 @@ int ansi_colour(int windows_colour) {
 
 }  // namespace
 
-std::string colour_sequence(Attribute attribute) {
+std::string colour_sequence(Attribute attribute, bool colours) {
+  if (!colours) return (attribute & 0xF0) != 0 ? "\x1b[0;7m" : "\x1b[0m";
   std::string text = "\x1b[0";
   const int foreground = attribute & 0x0F;
   const int background = (attribute >> 4) & 0x0F;

@@ -4,13 +4,16 @@
 // and attribute, so attributes can be painted and characters read back, and it
 // sends the changes to the terminal as escape sequences: colours (attribute 7,
 // the console's colour at start, stands for the terminal's own default
-// colours), cursor placement, and scrolling, which pushes the top row into the
-// terminal's scroll-back as a line feed at the bottom does. Changed cells are
-// drawn when the output is flushed or before the buffer scrolls.
+// colours; without colours, a coloured background shows as reverse video and
+// everything else plainly), cursor placement, and scrolling, which pushes the
+// top row into the terminal's scroll-back as a line feed at the bottom does.
+// Changed cells are drawn when the output is flushed or shown, or before the
+// buffer scrolls; what is drawn is passed on at least every 64 KiB.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/console.h"
@@ -24,7 +27,8 @@ class TerminalConsole final : public Console {
   static constexpr Attribute kDefaultAttribute = 7;
   static constexpr Attribute kNoAttribute = 0xFFFF;
 
-  TerminalConsole(int width, int height, int cursor_column, int cursor_row, bool utf8, Sink sink);
+  TerminalConsole(int width, int height, int cursor_column, int cursor_row, bool utf8, Sink sink,
+                  bool colours = true);
 
   bool is_disk_file() override { return false; }
   bool read_screen_buffer_info(ScreenBufferInfo& info) override;
@@ -38,6 +42,7 @@ class TerminalConsole final : public Console {
   bool set_cursor_info(int size_percent, bool visible) override;
   bool set_title(const char* title) override;
   void flush() override;
+  void show() override { flush(); }
   // Flushes and leaves the terminal in its default colours.
   void finish();
 
@@ -57,8 +62,16 @@ class TerminalConsole final : public Console {
     bool dirty = false;
   };
 
-  Cell& cell(int column, int row) { return cells_[row * width_ + column]; }
-  const Cell& cell(int column, int row) const { return cells_[row * width_ + column]; }
+  // Rows are kept in a ring, so that scrolling the whole buffer moves no cells.
+  size_t first_cell_of(int row) const {
+    return static_cast<size_t>((top_ + row) % height_) * static_cast<size_t>(width_);
+  }
+  Cell& cell(int column, int row) { return cells_[first_cell_of(row) + column]; }
+  const Cell& cell(int column, int row) const { return cells_[first_cell_of(row) + column]; }
+  void mark_dirty(Cell& changed, int row) {
+    changed.dirty = true;
+    dirty_rows_[(top_ + row) % height_] = 1;
+  }
   bool inside(int column, int row) const {
     return column >= 0 && column < width_ && row >= 0 && row < height_;
   }
@@ -68,17 +81,19 @@ class TerminalConsole final : public Console {
   void draw_dirty_cells();
   void move_terminal_cursor(int column, int row);
   void select_colours(Attribute attribute);
-  void emit(const std::string& text) { pending_ += text; }
+  void emit(std::string_view text);
 
   int width_;
   int height_;
   int cursor_column_;
   int cursor_row_;
   bool utf8_;
+  bool colours_;
   Sink sink_;
   Attribute text_attribute_ = kDefaultAttribute;
   std::vector<Cell> cells_;
-  bool any_dirty_ = false;
+  std::vector<char> dirty_rows_;  // by ring row: whether any cell of it is dirty
+  int top_ = 0;                   // the ring row that is the buffer's row 0
   // What the terminal shows now: its colours and its cursor (-1 when unknown).
   Attribute terminal_attribute_ = kDefaultAttribute;
   int terminal_column_ = -1;

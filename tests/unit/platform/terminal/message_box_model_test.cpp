@@ -1,5 +1,5 @@
 // Message box buttons, default button, keys and layout.
-#include "platform/message_box_model.h"
+#include "platform/terminal/message_box_model.h"
 
 #include <gtest/gtest.h>
 

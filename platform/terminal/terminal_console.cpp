@@ -1,21 +1,29 @@
-#include "platform/terminal_console.h"
+#include "platform/terminal/terminal_console.h"
 
 #include <algorithm>
 
-#include "platform/ansi.h"
-#include "platform/cp437.h"
+#include "platform/terminal/ansi.h"
+#include "platform/terminal/cp437.h"
 
 namespace kv {
+namespace {
+
+// What is drawn goes out in pieces of about this size, also within one call.
+constexpr size_t kLargestPending = 64 * 1024;
+
+}  // namespace
 
 TerminalConsole::TerminalConsole(int width, int height, int cursor_column, int cursor_row,
-                                 bool utf8, Sink sink)
+                                 bool utf8, Sink sink, bool colours)
     : width_(width),
       height_(height),
       cursor_column_(std::clamp(cursor_column, 0, width - 1)),
       cursor_row_(std::clamp(cursor_row, 0, height - 1)),
       utf8_(utf8),
+      colours_(colours),
       sink_(std::move(sink)),
-      cells_(static_cast<size_t>(width) * height) {}
+      cells_(static_cast<size_t>(width) * height),
+      dirty_rows_(static_cast<size_t>(height), 0) {}
 
 bool TerminalConsole::read_screen_buffer_info(ScreenBufferInfo& info) {
   info.width = static_cast<int16_t>(width_);
@@ -35,8 +43,7 @@ bool TerminalConsole::paint_cell(Attribute attribute, int column, int row) {
   if (!inside(column, row)) return false;
   Cell& target = cell(column, row);
   target.attribute = attribute;
-  target.dirty = true;
-  any_dirty_ = true;
+  mark_dirty(target, row);
   return true;
 }
 
@@ -127,20 +134,20 @@ void TerminalConsole::finish() {
 
 void TerminalConsole::redraw_everything() {
   for (Cell& each : cells_) each.dirty = true;
-  any_dirty_ = true;
+  std::fill(dirty_rows_.begin(), dirty_rows_.end(), 1);
 }
 
 void TerminalConsole::forget_terminal_state() {
   terminal_attribute_ = kNoAttribute;
   terminal_column_ = -1;
+  terminal_row_ = -1;
 }
 
 void TerminalConsole::put_character(char character) {
   Cell& target = cell(cursor_column_, cursor_row_);
   target.character = character;
   target.attribute = text_attribute_;
-  target.dirty = true;
-  any_dirty_ = true;
+  mark_dirty(target, cursor_row_);
   if (++cursor_column_ == width_) {
     cursor_column_ = 0;
     new_line();
@@ -156,31 +163,38 @@ void TerminalConsole::new_line() {
 }
 
 void TerminalConsole::scroll_buffer(int last_column, int last_row, Attribute fill) {
-  const bool whole_screen = last_column == width_ - 1 && last_row == height_ - 1;
-  if (whole_screen) {
+  if (last_column == width_ - 1 && last_row == height_ - 1) {
     // The terminal scrolls itself: what is drawn must be on screen first, so
-    // that the top row reaches the scroll-back as it was.
+    // that the top row reaches the scroll-back as it was. The terminal blanks
+    // its new row in the current background, so that must be black.
     draw_dirty_cells();
-    select_colours(kDefaultAttribute);
-    move_terminal_cursor(0, height_ - 1);
-    emit("\n");
+    if ((terminal_attribute_ & 0xF0) != 0) select_colours(kDefaultAttribute);
+    if (terminal_row_ != height_ - 1) move_terminal_cursor(0, height_ - 1);
+    emit("\r\n");
+    terminal_column_ = 0;
+    top_ = (top_ + 1) % height_;
+    // Any fill but the default colours has to be drawn.
+    const bool drawn = fill != kDefaultAttribute;
+    for (int column = 0; column < width_; ++column) cell(column, last_row) = Cell{' ', fill, drawn};
+    dirty_rows_[(top_ + last_row) % height_] = drawn ? 1 : 0;
+    return;
   }
   for (int row = 0; row < last_row; ++row)
     for (int column = 0; column <= last_column; ++column) {
       cell(column, row) = cell(column, row + 1);
-      if (!whole_screen) cell(column, row).dirty = true;
+      mark_dirty(cell(column, row), row);
     }
   for (int column = 0; column <= last_column; ++column) {
-    // The terminal blanks its new row in the default colours; any other fill
-    // has to be drawn.
-    cell(column, last_row) = Cell{' ', fill, !whole_screen || fill != kDefaultAttribute};
+    cell(column, last_row) = Cell{' ', fill, false};
+    mark_dirty(cell(column, last_row), last_row);
   }
-  any_dirty_ = true;
 }
 
 void TerminalConsole::draw_dirty_cells() {
-  if (!any_dirty_) return;
   for (int row = 0; row < height_; ++row) {
+    char& row_dirty = dirty_rows_[(top_ + row) % height_];
+    if (!row_dirty) continue;
+    row_dirty = 0;
     for (int column = 0; column < width_; ++column) {
       Cell& drawn = cell(column, row);
       if (!drawn.dirty) continue;
@@ -196,7 +210,6 @@ void TerminalConsole::draw_dirty_cells() {
       terminal_column_ = column + 1 < width_ ? column + 1 : -1;
     }
   }
-  any_dirty_ = false;
 }
 
 void TerminalConsole::move_terminal_cursor(int column, int row) {
@@ -207,9 +220,18 @@ void TerminalConsole::move_terminal_cursor(int column, int row) {
 }
 
 void TerminalConsole::select_colours(Attribute attribute) {
+  if (!colours_) attribute = (attribute & 0xF0) != 0 ? 0x70 : kDefaultAttribute;
   if (attribute == terminal_attribute_) return;
-  emit(colour_sequence(attribute));
+  emit(colour_sequence(attribute, colours_));
   terminal_attribute_ = attribute;
+}
+
+void TerminalConsole::emit(std::string_view text) {
+  pending_ += text;
+  if (pending_.size() >= kLargestPending) {
+    sink_(pending_.data(), pending_.size());
+    pending_.clear();
+  }
 }
 
 }  // namespace kv

@@ -1,4 +1,4 @@
-#include "platform/redirected_output.h"
+#include "platform/terminal/redirected_output.h"
 
 namespace kv {
 
