@@ -51,6 +51,10 @@ do
   -- The last line of a piece, when it may still grow into the start of an edit.
   T.OPEN_TAIL = "[\r\n][ \t]*" .. T.HEX .. "*$"
   T.LEADING_ZEROS = "^0*()"
+  -- Four of the listing's one-byte edits (00001234: 5A A5), each on the line
+  -- after the one before, and the line break after the last.
+  local short = "[\r\n]+[ \t]*()" .. string.rep(T.HEX, 8) .. ": " .. T.HEX .. T.HEX .. " " .. T.HEX .. T.HEX
+  T.FOUR_SHORT_EDITS = "^" .. string.rep(short, 4) .. "()[\r\n]"
   T.BOM = "\239\187\191"
 end
 
@@ -167,60 +171,71 @@ local function ReadEdits(h, size)
     return find(text, T.OPEN_TAIL, p) or #text
   end
 
+  -- Keeps the one-byte edit whose offset begins at `o`, in the layout of
+  -- FOUR_SHORT_EDITS; false when it goes past the end of the file.
+  local function KeepShort(o)
+    local x1, x2, x3, x4, x5, x6, x7, x8, _, _, y1, y2, _, z1, z2 = byte(text, o, o + 14)
+    local offset = ((((((VALUE[x1] * 16 + VALUE[x2]) * 16 + VALUE[x3]) * 16 + VALUE[x4]) * 16 +
+      VALUE[x5]) * 16 + VALUE[x6]) * 16 + VALUE[x7]) * 16 + VALUE[x8]
+    if offset >= size then return false end
+    n = n + 1
+    offsets[n], olds[n], news[n] = offset, CHAR[VALUE[y1] * 16 + VALUE[y2]], CHAR[VALUE[z1] * 16 + VALUE[z2]]
+    return true
+  end
+
+  -- Reads on from `p`, which is never inside a line that may begin an edit:
+  -- the next edit, or more of the file. Gives the position to go on from;
+  -- false at the end of the file; nil and a refusing line.
+  local function Step(p)
+    local _, _, o1, o2, d1, d2, e1, e2 = find(text, T.NEXT_PLAIN_EDIT, p)
+    local start = p
+    if not o1 then
+      start, _, o1, o2 = find(text, T.EDIT_START, p)
+      if not start then
+        if ended then return false end
+        Refill(TailFrom(p))
+        return 1
+      end
+      _, _, d1, d2, e1, e2 = find(text, T.PLAIN_DATA, o2)
+    end
+    -- Plain digits, and no quote carrying the new data on.
+    if e2 and (e2 <= #text and byte(text, e2) ~= 34 or e2 > #text and ended) then
+      local problem = Keep(OffsetAt(o1, o2), d2 - d1, e2 - e1, BytesAt(d1, d2), BytesAt(e1, e2))
+      if problem then return nil, problem end
+      return e2
+    end
+    local old, new, stop = MORE, nil, nil
+    if not (e2 and e2 > #text) then old, new, stop = EditAt(o2) end
+    if old == MORE then
+      Refill(start)
+      return 1
+    elseif old == UNCLOSED then
+      return nil, "Patch edit data has a quote that is not closed!\n"
+    elseif old == NONE then
+      return o1
+    end
+    local problem = Keep(OffsetAt(o1, o2), #old, #new, (a.raw(old)), (a.raw(new)))
+    if problem then return nil, problem end
+    return stop
+  end
+
   f.pos(h, 1)
   repeat Refill(1) until #text >= 3 or ended or failed
   if sub(text, 1, 3) == T.BOM then text = sub(text, 4) end
   -- The first line begins the text, as if a line break stood before it.
   text = "\n" .. text
-  local p = 1
-  while not failed do
-    local _, _, o1, o2, d1, d2, e1, e2 = find(text, T.NEXT_PLAIN_EDIT, p)
-    local start = p
-    -- The listing's one-byte edit, 00001234: 5A A5, with no quote after it:
-    -- one search and one look at its bytes.
-    if o1 and e2 - o1 == 15 and o2 - o1 == 8 and d2 - d1 == 2 and e2 - e1 == 2 then
-      local x1, x2, x3, x4, x5, x6, x7, x8, _, _, y1, y2, _, z1, z2, after = byte(text, o1, e2)
-      if after and after ~= 34 then
-        local offset = ((((((VALUE[x1] * 16 + VALUE[x2]) * 16 + VALUE[x3]) * 16 + VALUE[x4]) * 16 +
-          VALUE[x5]) * 16 + VALUE[x6]) * 16 + VALUE[x7]) * 16 + VALUE[x8]
-        if offset >= size then return nil, "Patch edit data goes past end of file!\n" end
-        n = n + 1
-        offsets[n], olds[n], news[n] = offset, CHAR[VALUE[y1] * 16 + VALUE[y2]], CHAR[VALUE[z1] * 16 + VALUE[z2]]
-        p = e2
-        goto continue
+  local p, problem = 1, nil
+  while p and not failed do
+    local _, _, o1, o2, o3, o4, stop = find(text, T.FOUR_SHORT_EDITS, p)
+    if o1 then
+      if not (KeepShort(o1) and KeepShort(o2) and KeepShort(o3) and KeepShort(o4)) then
+        return nil, "Patch edit data goes past end of file!\n"
       end
-    end
-    if not o1 then
-      start, _, o1, o2 = find(text, T.EDIT_START, p)
-      if start then _, _, d1, d2, e1, e2 = find(text, T.PLAIN_DATA, o2) end
-    end
-    if not start then
-      if ended then break end
-      Refill(TailFrom(p))
-      p = 1
-    elseif e2 and (e2 <= #text and byte(text, e2) ~= 34 or e2 > #text and ended) then
-      local problem = Keep(OffsetAt(o1, o2), d2 - d1, e2 - e1, BytesAt(d1, d2), BytesAt(e1, e2))
-      if problem then return nil, problem end
-      p = e2
-    elseif e2 and e2 > #text then
-      Refill(start)
-      p = 1
+      p = stop
     else
-      local old, new, stop = EditAt(o2)
-      if old == MORE then
-        Refill(start)
-        p = 1
-      elseif old == UNCLOSED then
-        return nil, "Patch edit data has a quote that is not closed!\n"
-      elseif old == NONE then
-        p = o1
-      else
-        local problem = Keep(OffsetAt(o1, o2), #old, #new, (a.raw(old)), (a.raw(new)))
-        if problem then return nil, problem end
-        p = stop
-      end
+      p, problem = Step(p)
+      if problem then return nil, problem end
     end
-    ::continue::
   end
   if failed then return nil, "The patch file can not be read! It is in use, or it is the file to patch.\n" end
   if n == 0 then return nil, "No useable data in patch file!\n" end
