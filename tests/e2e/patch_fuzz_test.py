@@ -1,4 +1,4 @@
-"""Patch files, valid, mutated (zero bytes, quotes, edit-shaped remarks, long
+"""Patch files, valid (listings among them), mutated (zero bytes, quotes, edit-shaped remarks, long
 offsets, broken line ends) and random, against a model of the reader
 written from the README's rules (tests/support/patch_model.py).
 
@@ -77,6 +77,16 @@ def valid_patch(rng, target):
     return b"".join(parts)
 
 
+def listing_patch(rng, target):
+    """A listing's heading and a run of one-byte edits, as a listing writes
+    them, with one line end or the other."""
+    line_end = rng.choice([b"\n", b"\r\n"])
+    lines = [b"Comparing files:", b"  C:\\one.bin", b"  C:\\two.bin"]
+    for offset in sorted(rng.sample(range(len(target)), rng.randint(1, 40))):
+        lines.append(b"%08X: %02X %02X" % (offset, target[offset], rng.randrange(256)))
+    return line_end.join(lines) + line_end
+
+
 # Inserted text that the reader must see through: each may create, break or
 # hide an edit only by the README's rules.
 INSERTS = [
@@ -114,8 +124,8 @@ def mutate(rng, patch):
 def make_patch(rng, case, target):
     if case % 5 == 0:
         return rng.randbytes(rng.randint(1, 600))
-    patch = valid_patch(rng, target)
-    return patch if case % 5 == 1 else mutate(rng, patch)
+    patch = listing_patch(rng, target) if case % 5 == 2 else valid_patch(rng, target)
+    return patch if case % 10 in (1, 2) else mutate(rng, patch)
 
 
 def snapshot(folder):
