@@ -1,72 +1,266 @@
--- An edit: eight hexadecimal offset digits, a colon, whitespace, the old
--- data, whitespace, the new data.
-local EDIT = "(%x%x%x%x%x%x%x%x):%s+(%x+)%s+(%x+)%s-"
+-- The patch reader: the edits a patch file holds, each checked against the
+-- size of the file to patch.
+--
+-- An edit begins its line (only spaces or tabs before it): an offset of eight
+-- or more hexadecimal digits, a colon, whitespace, the old data, whitespace
+-- and the new data. Data are hexadecimal digits and quoted text written
+-- together; whitespace includes line breaks, so an edit may run over lines.
+-- Everything else is comment text, whatever bytes it holds: a line that does
+-- not begin an edit is skipped whole, and so is the rest of an edit's last
+-- line. The file is read a piece at a time, so that memory follows the
+-- edits rather than the size of the patch text.
 
--- Reads the patch file into its edits: a table with `count` and, keyed 1 to
--- count, `offset` (0-based), `old` and `new` (byte strings of one length).
--- Nil after reporting a patch that cannot be used.
-local function ReadPatch(path, size)
-  local text = f.load(path)
-  if not text then
-    c.att(4)
-    c.set("The patch file can not be read! It is in use, or it is the file to patch.\n")
-    return nil
-  end
-  text = gsub(text, "\r", " ")
-  -- Line breaks count as spaces; quoted text becomes the hexadecimal form
-  -- of its bytes, a pair of single quotes standing for a zero byte.
-  if find(text, "\"", 1, true) then
-    text = gsub(text, "\n", " ")
-    text = gsub(text, "\"(.-)\"", function(quoted)
-      return a.hex(gsub(quoted, "''", "\0"))
-    end)
-  end
+local PatchText = {
+  -- Bytes read at a time; a piece grows to the length of an edit that
+  -- does not fit in one, so a long edit is read in a few steps.
+  PIECE = 1 << 20,
+  -- Hexadecimal digits and whitespace (space, tab, line feed, vertical tab,
+  -- form feed, carriage return): the classes of the C locale, which the
+  -- program never leaves.
+  HEX = "%x",
+  SPACE = "%s",
+  -- The value of each hexadecimal digit, by its byte value.
+  VALUE = {},
+  -- Each byte as a one-byte string.
+  CHAR = {},
+  -- The results of reading one edit that are not an edit.
+  NONE = {}, MORE = {}, UNCLOSED = {},
+}
 
-  local offsets, lengths, old, new, counts = {}, {}, {}, {}, {}
-  local n = 0
-  local function Record(offsetText, oldText, newText)
-    n = n + 1
-    if offsetText then
-      offsets[n] = a.int(offsetText, 16)
-      old[n], lengths[n] = a.raw(oldText)
-      new[n], counts[n] = a.raw(newText)
-    end
+do
+  local T = PatchText
+  for value = 0, 255 do
+    T.CHAR[value] = string.char(value)
+    T.VALUE[value] = 0  -- every byte, so that look-ups stay in the table's array
   end
-
-  if not find(text, "\0", 1, true) then
-    -- Every edit found is one edit; everything around the edits is comment text.
-    gsub(text, EDIT, Record)
-  else
-    -- A zero byte ends a line piece, and with it whatever edit followed on
-    -- that line: the text is cut into lines, each ending with its edit.
-    text = gsub(gsub(gsub(text, "\n", " "), EDIT, "%1,%2,%3\n"), " ", "")
-    local lines = a.tab(text, "\n")
-    local i = 1
-    while lines[i] ~= nil and lines[i] ~= "" do
-      local _, _, offsetText, oldText, newText =
-        find(lines[i], "(%x%x%x%x%x%x%x%x),(%x+),(%x+)$")
-      Record(offsetText, oldText, newText)
-      i = i + 1
-    end
+  for value = 0, 15 do
+    T.VALUE[byte(format("%X", value))] = value
+    T.VALUE[byte(format("%x", value))] = value
   end
-
-  for i = 1, n do
-    if lengths[i] ~= counts[i] then
-      c.att(4)
-      c.set("Patch edit data length does not match!\n")
-      return nil
-    end
-    if offsets[i] + lengths[i] > size then
-      c.att(4)
-      c.set("Patch edit data goes past end of file!\n")
-      return nil
-    end
-  end
-  if offsets[1] == nil then
-    c.att(4)
-    c.set("No useable data in patch file!\n")
-    return nil
-  end
-  return {count = n, offset = offsets, old = old, new = new}
+  local offset = string.rep(T.HEX, 8) .. T.HEX .. "*():"
+  -- A line that begins an edit: a line break, spaces or tabs, the offset.
+  T.EDIT_START = "[\r\n][ \t]*()" .. offset
+  -- From an edit's colon on: old and new data of plain digits.
+  T.PLAIN_DATA = "^:" .. T.SPACE .. "+()" .. T.HEX .. "+()" .. T.SPACE .. "+()" .. T.HEX .. "+()"
+  -- An edit of plain digits on the line right after the one before it, as
+  -- in a listing: one search for the common case.
+  T.NEXT_PLAIN_EDIT = "^[\r\n]+[ \t]*()" .. offset .. T.SPACE .. "+()" .. T.HEX .. "+()" ..
+                      T.SPACE .. "+()" .. T.HEX .. "+()"
+  T.SPACES = "^" .. T.SPACE .. "*()"
+  T.DIGITS = "^" .. T.HEX .. "*()"
+  -- The last line of a piece, when it may still grow into the start of an edit.
+  T.OPEN_TAIL = "[\r\n][ \t]*" .. T.HEX .. "*$"
+  T.LEADING_ZEROS = "^0*()"
+  -- Four of the listing's one-byte edits (00001234: 5A A5), each on the line
+  -- after the one before, and the line break after the last.
+  local short = "[\r\n]+[ \t]*()" .. string.rep(T.HEX, 8) .. ": " .. T.HEX .. T.HEX .. " " .. T.HEX .. T.HEX
+  T.FOUR_SHORT_EDITS = "^" .. string.rep(short, 4) .. "()[\r\n]"
+  T.BOM = "\239\187\191"
 end
 
+-- Reads the edits of the open patch file `h`: the edits, or nil and the
+-- line that says why the patch cannot be used.
+local function ReadEdits(h, size)
+  local T = PatchText
+  local VALUE, CHAR = T.VALUE, T.CHAR
+  local NONE, MORE, UNCLOSED = T.NONE, T.MORE, T.UNCLOSED
+  local offsets, olds, news, n = {}, {}, {}, 0
+  local text, ended, failed = "", false, false
+
+  -- Keeps the text from position `keep` on and appends the next piece.
+  local function Refill(keep)
+    local kept = sub(text, keep)
+    local want = #kept > T.PIECE and #kept or T.PIECE
+    local piece = f.get(h, want)
+    if piece == nil then
+      failed, piece = true, ""
+    end
+    if #piece < want then ended = true end
+    text = kept .. piece
+  end
+
+  -- The offset written in the digits from `first` to before `stop`; more
+  -- than eight digits that matter are beyond any file the tool opens.
+  local function OffsetAt(first, stop)
+    if stop - first == 8 then
+      local d1, d2, d3, d4, d5, d6, d7, d8 = byte(text, first, first + 7)
+      return ((((((VALUE[d1] * 16 + VALUE[d2]) * 16 + VALUE[d3]) * 16 + VALUE[d4]) * 16 +
+        VALUE[d5]) * 16 + VALUE[d6]) * 16 + VALUE[d7]) * 16 + VALUE[d8]
+    end
+    local _, _, from = find(text, T.LEADING_ZEROS, first)
+    if stop - from > 8 then return 1 << 40 end
+    local value = 0
+    for i = from, stop - 1 do value = value * 16 + VALUE[byte(text, i)] end
+    return value
+  end
+
+  -- The bytes of the plain digits from `first` to before `stop`.
+  local function BytesAt(first, stop)
+    if stop - first == 2 then
+      local high, low = byte(text, first, first + 1)
+      return CHAR[VALUE[high] * 16 + VALUE[low]]
+    end
+    return (a.raw(sub(text, first, stop - 1)))
+  end
+
+  -- Checks an edit, given its offset, the digit counts and the bytes of its
+  -- data, and keeps it; the line that refuses it otherwise.
+  local function Keep(offset, oldDigits, newDigits, old, new)
+    local length = (oldDigits + 1) // 2
+    if length ~= (newDigits + 1) // 2 then return "Patch edit data length does not match!\n" end
+    if offset + length > size then return "Patch edit data goes past end of file!\n" end
+    n = n + 1
+    offsets[n], olds[n], news[n] = offset, old, new
+  end
+
+  -- One data entry from `p` on: its digits (quoted text as the digits of
+  -- its bytes) and the position after it; nil digits when there are none.
+  local function DataAt(p)
+    local parts, count = {}, 0
+    while true do
+      local _, _, stop = find(text, T.DIGITS, p)
+      if stop > p then
+        count = count + 1
+        parts[count] = sub(text, p, stop - 1)
+      end
+      p = stop
+      if p > #text and not ended then return MORE end
+      if byte(text, p) ~= 34 then break end
+      -- Quoted text: its bytes, line breaks as spaces, '' as a zero byte.
+      local close = find(text, "\"", p + 1, true)
+      if not close then return ended and UNCLOSED or MORE end
+      local quoted = gsub(sub(text, p + 1, close - 1), "[\r\n]", " ")
+      count = count + 1
+      parts[count] = a.hex((gsub(quoted, "''", "\0")))
+      p = close + 1
+    end
+    local digits = a.str(parts)
+    if digits == "" then return nil, p end
+    return digits, p
+  end
+
+  -- The whitespace from `p` on: the position after it, NONE when there is
+  -- none, MORE when it may go on in the next piece.
+  local function SpaceAt(p)
+    local _, _, stop = find(text, T.SPACES, p)
+    if stop > #text and not ended then return MORE end
+    if stop == p then return NONE end
+    return stop
+  end
+
+  -- The edit whose offset ends at the colon at `colon`: its old and new
+  -- digits and the position after it; or NONE, MORE or UNCLOSED.
+  local function EditAt(colon)
+    local p = SpaceAt(colon + 1)
+    if p == NONE or p == MORE then return p end
+    local old, q = DataAt(p)
+    if old == nil then return NONE end
+    if old == MORE or old == UNCLOSED then return old end
+    p = SpaceAt(q)
+    if p == NONE or p == MORE then return p end
+    local new, stop = DataAt(p)
+    if new == nil then return NONE end
+    if new == MORE or new == UNCLOSED then return new end
+    return old, new, stop
+  end
+
+  -- Where to keep the text from when no edit begins in it from `p` on: its
+  -- last line if that may still become the start of an edit, otherwise its
+  -- last character, which tells whether the next piece begins a line.
+  local function TailFrom(p)
+    return find(text, T.OPEN_TAIL, p) or #text
+  end
+
+  -- Keeps the one-byte edit whose offset begins at `o`, in the layout of
+  -- FOUR_SHORT_EDITS; false when it goes past the end of the file.
+  local function KeepShort(o)
+    local x1, x2, x3, x4, x5, x6, x7, x8, _, _, y1, y2, _, z1, z2 = byte(text, o, o + 14)
+    local offset = ((((((VALUE[x1] * 16 + VALUE[x2]) * 16 + VALUE[x3]) * 16 + VALUE[x4]) * 16 +
+      VALUE[x5]) * 16 + VALUE[x6]) * 16 + VALUE[x7]) * 16 + VALUE[x8]
+    if offset >= size then return false end
+    n = n + 1
+    offsets[n], olds[n], news[n] = offset, CHAR[VALUE[y1] * 16 + VALUE[y2]], CHAR[VALUE[z1] * 16 + VALUE[z2]]
+    return true
+  end
+
+  -- Reads on from `p`, which is never inside a line that may begin an edit:
+  -- the next edit, or more of the file. Gives the position to go on from;
+  -- false at the end of the file; nil and a refusing line.
+  local function Step(p)
+    local _, _, o1, o2, d1, d2, e1, e2 = find(text, T.NEXT_PLAIN_EDIT, p)
+    local start = p
+    if not o1 then
+      start, _, o1, o2 = find(text, T.EDIT_START, p)
+      if not start then
+        if ended then return false end
+        Refill(TailFrom(p))
+        return 1
+      end
+      _, _, d1, d2, e1, e2 = find(text, T.PLAIN_DATA, o2)
+    end
+    -- Plain digits, and no quote carrying the new data on.
+    if e2 and (e2 <= #text and byte(text, e2) ~= 34 or e2 > #text and ended) then
+      local problem = Keep(OffsetAt(o1, o2), d2 - d1, e2 - e1, BytesAt(d1, d2), BytesAt(e1, e2))
+      if problem then return nil, problem end
+      return e2
+    end
+    local old, new, stop = MORE, nil, nil
+    if not (e2 and e2 > #text) then old, new, stop = EditAt(o2) end
+    if old == MORE then
+      Refill(start)
+      return 1
+    elseif old == UNCLOSED then
+      return nil, "Patch edit data has a quote that is not closed!\n"
+    elseif old == NONE then
+      return o1
+    end
+    local problem = Keep(OffsetAt(o1, o2), #old, #new, (a.raw(old)), (a.raw(new)))
+    if problem then return nil, problem end
+    return stop
+  end
+
+  f.pos(h, 1)
+  repeat Refill(1) until #text >= 3 or ended or failed
+  if sub(text, 1, 3) == T.BOM then text = sub(text, 4) end
+  -- The first line begins the text, as if a line break stood before it.
+  text = "\n" .. text
+  local p, problem = 1, nil
+  while p and not failed do
+    local _, _, o1, o2, o3, o4, stop = find(text, T.FOUR_SHORT_EDITS, p)
+    if o1 then
+      if not (KeepShort(o1) and KeepShort(o2) and KeepShort(o3) and KeepShort(o4)) then
+        return nil, "Patch edit data goes past end of file!\n"
+      end
+      p = stop
+    else
+      p, problem = Step(p)
+      if problem then return nil, problem end
+    end
+  end
+  if failed then return nil, "The patch file can not be read! It is in use, or it is the file to patch.\n" end
+  if n == 0 then return nil, "No useable data in patch file!\n" end
+  return {count = n, offset = offsets, old = olds, new = news}
+end
+
+-- Reads the patch file at `path` into its edits, each checked against
+-- `size`, the size of the file to patch: a table with `count` and, keyed 1
+-- to count in patch order, `offset` (0-based), `old` and `new` (byte strings
+-- of one length). Nil after one line in red that says why the patch cannot
+-- be used.
+local function ReadPatch(path, size)
+  local h = f.acc(path)
+  local edits, problem
+  if h then
+    edits, problem = ReadEdits(h, size)
+    f.pos(h, -1)  -- a read-only handle is never cut; closing at its end keeps it so
+    f.acc(h)
+  else
+    problem = "The patch file can not be read! It is in use, or it is the file to patch.\n"
+  end
+  if problem then
+    c.att(4)
+    c.set(problem)
+    return nil
+  end
+  return edits
+end

@@ -1,73 +1,168 @@
-"""Bad patch files: random bytes and mutated patches never damage the target.
-Every run ends with status 0 or 2, never with an engine error; the target keeps its size, and its bytes
-unless a success line was written; nothing else in the folder changes."""
+"""Patch files, valid (listings among them), mutated (zero bytes, quotes, edit-shaped remarks, long
+offsets, broken line ends) and random, against a model of the reader
+written from the README's rules (tests/support/patch_model.py).
+
+Through the tool: every run ends with status 0 or 2, never with an engine
+error; the target keeps its size, and its bytes unless a success line was
+written; nothing else in the folder changes; and the output and the file
+are what the model's edits give. Through the reader alone, as the tool's
+script holds it, reading the patch a few bytes at a time as well as in its
+usual pieces: exactly the model's edits, or its refusing line."""
 import os
 import random
+import subprocess
 import sys
 
 sys.path.insert(0, os.environ["TEST_SUPPORT"])
-from kelvador_runner import Folder, FORCED, PATCHED, RESTORED_BY_FORCE, REVERSED, run, windows_name  # noqa: E402
+from kelvador_runner import (Folder, FORCED, PATCHED, RESTORED_BY_FORCE, REVERSED,  # noqa: E402
+                             run, windows_name)
+import patch_model  # noqa: E402
 
 SUCCESS = (PATCHED, REVERSED, FORCED, RESTORED_BY_FORCE)
+TARGET_SIZE = 4096
+TOOL_CASES = 1000
+READER_CASES = 4000
+SCRIPT = os.path.join(os.environ["TEST_SUPPORT"], "..", "..", "script")
+
+# Reads each patch named after the piece size and the target's size, and
+# lists its edits (offset, old and new bytes in hexadecimal) or its refusal.
+READER_DRIVER = r"""
+PatchText.PIECE = a.int(arg[1])
+local size = a.int(arg[2])
+local i = 3
+while arg[i] do
+  c.set("=\n")
+  local edits = ReadPatch(arg[i], size)
+  if edits then
+    for k = 1, edits.count do
+      c.set(format("%d %s %s\n", edits.offset[k], a.hex(edits.old[k]), a.hex(edits.new[k])))
+    end
+  end
+  i = i + 1
+end
+"""
+
+
+def data_text(rng, data):
+    """Data as a patch may write them: digits in either case, quoted text,
+    or both joined."""
+    quotable = not any(b in b"\"'\r\n" for b in data)
+    style = rng.randrange(4)
+    if style == 0 and quotable and len(data) > 1:
+        cut = rng.randrange(1, len(data))
+        return data[:cut].hex().upper().encode() + b'"' + data[cut:].replace(b"\0", b"''") + b'"'
+    if style == 1 and quotable:
+        zero = rng.choice([b"''", b"\0"])
+        return b'"' + data.replace(b"\0", zero) + b'"'
+    digits = data.hex()
+    return (digits.upper() if style == 2 else digits).encode()
 
 
 def valid_patch(rng, target):
-    lines = []
+    parts = []
+    line_end = rng.choice([b"\r\n", b"\n", b"\r"])
     for _ in range(rng.randint(1, 8)):
+        if rng.random() < 0.3:
+            parts.append(rng.choice([b"A remark.", b"", b"Note: 1,2,3 here", b"  \t"]) + line_end)
         offset = rng.randrange(len(target) - 4)
         length = rng.randint(1, 4)
-        old = target[offset:offset + length].hex().upper()
-        lines.append("%08X: %s %s" % (offset, old, rng.randbytes(length).hex()))
-    return ("\r\n".join(lines) + "\r\n").encode()
+        old = target[offset:offset + length]
+        new = rng.randbytes(length)
+        separator = rng.choice([b" ", b" ", b"\t", line_end + b"          "])
+        remark = rng.choice([b"", b"", b"  a remark", b"\tsee 00000000: 00 00"])
+        lead = rng.choice([b"", b"", b" ", b"\t "])
+        written = (b"%08X" if rng.random() < 0.8 else b"%08x") % offset
+        parts.append(lead + written + b": " + data_text(rng, old) + separator +
+                     data_text(rng, new) + remark + line_end)
+    return b"".join(parts)
+
+
+def listing_patch(rng, target):
+    """A listing's heading and a run of one-byte edits, as a listing writes
+    them, with one line end or the other."""
+    line_end = rng.choice([b"\n", b"\r\n"])
+    lines = [b"Comparing files:", b"  C:\\one.bin", b"  C:\\two.bin"]
+    for offset in sorted(rng.sample(range(len(target)), rng.randint(1, 40))):
+        lines.append(b"%08X: %02X %02X" % (offset, target[offset], rng.randrange(256)))
+    return line_end.join(lines) + line_end
+
+
+# Inserted text that the reader must see through: each may create, break or
+# hide an edit only by the README's rules.
+INSERTS = [
+    b'"', b"\0", b"''", b"'", b",", b":", b"1,2,3", b" A", b"\r", b"\n", b"\t", b" ",
+    b"FFFFFFF0: 00 11\n", b"7FFFFFFF: 1 2\r", b"\n00000FFF: 4142 4344\n",
+    b'Note: for the 5" drive\n', b"see 00000010: 41 42 here", b'"00000008: 08 4B"',
+    b"\n100000010: 50 70\n", b"\n0000000000000010: 50 70\n", b"\nFFFFFFFFFFFFFFFFF: 50 70\n",
+    b"\n  \t00000020: 50 70\n", b"\n\x0000000020: 50 70\n", b"\n00000020: \"P\" \"p\n",
+    b"\n00000020: 5\x000 70\n", b"\xef\xbb\xbf",
+]
 
 
 def mutate(rng, patch):
     data = bytearray(patch)
     for _ in range(rng.randint(1, 6)):
-        choice = rng.randrange(10)
+        choice = rng.randrange(9)
         at = rng.randrange(len(data) + 1)
         if choice == 0 and data:
             data[rng.randrange(len(data))] = rng.randrange(256)
         elif choice == 1:
-            data[at:at] = b'"'
-        elif choice == 2:
-            data[at:at] = b"\0"
-        elif choice == 3:
-            data[at:at] = b"FFFFFFF0: 00 11\n"
-        elif choice == 4:
-            data[at:at] = b"7FFFFFFF: 1 2\r"
+            data = bytearray(data.replace(b"\r\n", b"\r"))
         elif choice == 5:
-            data = data.replace(b"\r\n", b"\r")
-        elif choice == 6:
-            data[at:at] = rng.choice([b"''", b"'", b",", b":", b"1,2,3", b" A"])
-        elif choice == 7:
-            data[at:at] = b"\n00000FFF: 4142 4344\n"  # one byte past the end of the target
-        elif choice == 8 and data:
+            data[at:at] = b"\0"
+        elif choice == 2 and data:
             del data[at:at + rng.randint(1, 5)]
-        else:
+        elif choice == 3:
             data[at:at] = b"%08X: %s %s" % (rng.randrange(1 << 32), b"ABC", b"12")
+        elif choice == 4:
+            data[0:0] = rng.choice([b"\xef\xbb\xbf", b"\0", b'"', b"  "])
+        else:
+            data[at:at] = rng.choice(INSERTS)
     return bytes(data)
+
+
+def make_patch(rng, case, target):
+    if case % 5 == 0:
+        return rng.randbytes(rng.randint(1, 600))
+    patch = listing_patch(rng, target) if case % 5 == 2 else valid_patch(rng, target)
+    return patch if case % 10 in (1, 2) else mutate(rng, patch)
 
 
 def snapshot(folder):
     return {name: open(os.path.join(folder, name), "rb").read() for name in os.listdir(folder)}
 
 
-def main():
-    rng = random.Random(4242)
-    folder = Folder()
+def mismatches(target, edits, expected_index):
+    return b"".join(b"Byte mismatch in data from offset %08X\n" % offset
+                    for offset, *data in edits
+                    if target[offset:offset + len(data[0])] != data[expected_index - 1])
+
+
+def expected_outcome(target, model, switches):
+    """What the model says the tool shows and leaves: (output or its start,
+    whether the output is whole, the file afterwards)."""
+    if isinstance(model, bytes):
+        return b"\n" + model, True, target
+    force, reverse = "/F" in "".join(switches), "/R" in "".join(switches)
+    if force:
+        written = 1 if reverse else 2
+        return (RESTORED_BY_FORCE if reverse else FORCED), True, patch_model.apply_edits(target, model, written)
+    expected, written = (2, 1) if reverse else (1, 2)
+    listed = mismatches(target, model, expected)
+    if listed:
+        return b"\n" + listed, False, target
+    return (REVERSED if reverse else PATCHED), True, patch_model.apply_edits(target, model, written)
+
+
+def through_tool(rng, folder, target_data):
     failures = 0
-    target_data = rng.randbytes(4096)
-    for case in range(300):
-        if case % 5 == 0:
-            patch = rng.randbytes(rng.randint(1, 600))
-        else:
-            patch = mutate(rng, valid_patch(rng, target_data))
+    for case in range(TOOL_CASES):
+        patch = make_patch(rng, case, target_data)
         target = folder.file("target.bin", target_data)
         patch_file = folder.file("patch.txt", patch)
         folder.file("bystander.bin", b"keep me")
         before = snapshot(folder.path)
-        switches = rng.choice([[], ["/F"], ["/R"], ["/F/R"]])
+        switches = rng.choice([[], [], ["/F"], ["/R"], ["/F/R"]])
         status, output = run(windows_name(target), windows_name(patch_file), "/P", *switches)
         after = snapshot(folder.path)
         problems = []
@@ -77,14 +172,71 @@ def main():
             problems.append("target changed size")
         if not output.endswith(SUCCESS) and after["target.bin"] != target_data:
             problems.append("target changed without a success line")
+        model = patch_model.read_patch(patch, len(target_data))
+        shown, whole, result = expected_outcome(target_data, model, switches)
+        if (output != shown) if whole else not output.startswith(shown):
+            problems.append("output %r, the model's %r" % (output[:300], shown[:300]))
+        if after["target.bin"] != result:
+            problems.append("the file is not what the model's edits give")
         del before["target.bin"], after["target.bin"]
         if before != after:
             problems.append("other files changed")
         for problem in problems:
             failures += 1
-            print("FAIL case %d %s: %s; patch %r" % (case, switches, problem, patch[:200]))
+            print("FAIL tool case %d %s: %s; patch %r" % (case, switches, problem, patch[:300]))
+    return failures
+
+
+def reader_script(folder):
+    pieces = [os.path.join(SCRIPT, name) for name in ("shared.lua", "patch_reader.lua")]
+    text = b"".join(open(piece, "rb").read() + b"\n" for piece in pieces) + READER_DRIVER.encode()
+    return folder.file("reader.lua", text)
+
+
+def read_with_reader(script, piece, paths):
+    words = [os.environ["KELVADOR_LUA"], script, str(piece), str(TARGET_SIZE)]
+    result = subprocess.run(words + [windows_name(path) for path in paths], stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=600)
+    assert result.returncode == 0 and not result.stderr, (result.returncode, result.stderr[:500])
+    return result.stdout.split(b"=\n")[1:]
+
+
+def model_listing(model):
+    if isinstance(model, bytes):
+        return model
+    return b"".join(b"%d %s %s\n" % (offset, old.hex().upper().encode(), new.hex().upper().encode())
+                    for offset, old, new in model)
+
+
+def through_reader(rng, folder, target_data):
+    """The reader alone: in its usual pieces, and in pieces of a few bytes,
+    so that every kind of text is split somewhere."""
+    script = reader_script(folder)
+    patches = [make_patch(rng, case, target_data) for case in range(READER_CASES)]
+    paths = [folder.file("reader-%d.txt" % k, patch) for k, patch in enumerate(patches)]
+    failures = 0
+    for piece in (1 << 20, 1, 2, 3, 5, 16, 61):
+        listings = read_with_reader(script, piece, paths)
+        for k, (patch, listing) in enumerate(zip(patches, listings)):
+            expected = model_listing(patch_model.read_patch(patch, TARGET_SIZE))
+            if listing != expected:
+                failures += 1
+                print("FAIL reader case %d, pieces of %d: %r, the model's %r; patch %r"
+                      % (k, piece, listing[:300], expected[:300], patch[:300]))
+    return failures
+
+
+def main():
+    rng = random.Random(4242)
+    target_data = rng.randbytes(TARGET_SIZE)
+    folder = Folder()
+    failures = through_tool(rng, folder, target_data)
+    reader_folder = Folder()
+    failures += through_reader(rng, reader_folder, target_data)
     folder.cleanup()
+    reader_folder.cleanup()
     if failures:
+        print("%d failure(s)" % failures)
         sys.exit(1)
     print("all checks passed")
 

@@ -1,4 +1,5 @@
-# The patch reader and the check and apply step, with output redirected.
+# The check and apply step, with output redirected (the reader's own cases
+# are in patch_reader_test.sh).
 source "$TEST_SUPPORT/e2e.sh"
 
 cd "$WORK"
@@ -66,12 +67,6 @@ expect_output "one mismatch" "\n$(mismatch 0000001B)$refused"
 expect_status "one mismatch" 2
 cmp -s target.bin before.bin || fail "one mismatch: file changed"
 
-# The help page's own rows, comments included, form a valid patch.
-cp example.bin target.bin
-printf '00000008: 08 4B  A HEX offset and two data entries, usually HEX values, make one00000009: 09 42  edit.\n' >help.txt
-run "$KELVADOR" "$(win target.bin)" "$(win help.txt)" /P
-expect_output "help rows with comments" "$patched"
-
 # name | file bytes | patch text | switch | expected output | status | expected file
 while IFS='|' read -r name bytes text switch output expected_status result; do
   patch "$name" "$bytes" "$text" $switch
@@ -80,18 +75,6 @@ while IFS='|' read -r name bytes text switch output expected_status result; do
   expect_file "$name" "$result"
 done <<CASES
 plain|0123456789ABCDEF|00000002: 32 78\n|/P|$patched|0|01x3456789ABCDEF
-odd digit counts|0123\x0a\xbc|00000004: ABC 123\n|/P|$patched|0|0123\x01\x23
-lower case digits|abcdefgh|0000000a: 00 00\n00000002: 63 5a\n|/P|\nPatch edit data goes past end of file!\n|2|abcdefgh
-length mismatch|0123456789ABCDEF|00000001: 3132 33\n|/P|\nPatch edit data length does not match!\n|2|0123456789ABCDEF
-last byte fits|0123456789ABCDEF|0000000F: 46 47\n|/P|$patched|0|0123456789ABCDEG
-past the end|0123456789ABCDEF|0000000F: 4647 4748\n|/P|\nPatch edit data goes past end of file!\n|2|0123456789ABCDEF
-only text|0123456789ABCDEF|just words\n|/P|\nNo useable data in patch file!\n|2|0123456789ABCDEF
-seven-digit offset|0123456789ABCDEF|0000008: 38 4B\n|/P|\nNo useable data in patch file!\n|2|0123456789ABCDEF
-no space after colon is comment|0123456789ABCDEF|00000008:38 4B\n00000009: 39 42\n|/P|$patched|0|012345678BABCDEF
-comment ending in a digit|0123456789ABCDEF|make one00000009: 39 42\n|/P|$patched|0|012345678BABCDEF
-comment holding a triple|0123456789ABCDEF|see 1,2,3 here 00000009: 39 42\n|/P|$patched|0|012345678BABCDEF
-quoted text over a line break|0123456789ABCDEF|00000004: "A\r\nB" "wxyz"\n|/P|\n$(mismatch 00000004)$refused|2|0123456789ABCDEF
-empty quotes add nothing|0123456789ABCDEF|00000004: 34""35 ""6162\n|/P|$patched|0|0123ab6789ABCDEF
 reverse a plain patch|01x3|00000002: 32 78\n|/R|$reversed|0|0123
 reverse when never patched|0123|00000002: 32 78\n|/R|\n$(mismatch 00000002)$nothing_to_reverse|0|0123
 force|0000|00000001: 41 42\n00000003: 43 44\n|/F|$forced|0|0B0D

@@ -1,0 +1,44 @@
+# The patch reader: which edits a patch text holds, through the tool with
+# output redirected. The cases are shared with the Windows build's test.
+source "$TEST_SUPPORT/e2e.sh"
+source "$TEST_SUPPORT/patch_reader_cases.sh"
+
+cd "$WORK"
+win() { printf 'C:%s' "$WORK/$1" | tr / '\\'; }   # drive C: is the root
+hex() { od -An -tx1 "$1" | tr -d '\n'; }
+
+while IFS='|' read -r name bytes text output expected_status result; do
+  printf -- "$bytes" >target.bin
+  printf -- "$text" >patch.txt
+  run "$KELVADOR" "$(win target.bin)" "$(win patch.txt)" /P
+  expect_output "$name" "\n$output"
+  expect_status "$name" "$expected_status"
+  printf -- "$result" >expected.bin
+  cmp -s expected.bin target.bin || fail "$name: file is $(hex target.bin), expected $(hex expected.bin)"
+done < <(reader_cases)
+
+# A listing applied to a copy of the first file turns it into the second:
+# its heading never adds an edit, whatever the files are called. A name can
+# hold the shape of an edit, and on Linux a line feed.
+listing_round_trip() {
+  local name=$1 first=$2
+  mkdir -p names && rm -f names/*
+  printf 'ABCDEFGH' >"names/$first"
+  printf 'ABCDEFGh' >names/second.bin
+  cp "names/$first" names/copy.bin
+  "$KELVADOR" "$(win "names/$first")" "$(win names/second.bin)" >listing.txt
+  run "$KELVADOR" "$(win names/copy.bin)" "$(win listing.txt)" /P
+  expect_output "$name" "\n$reader_patched"
+  cmp -s names/copy.bin names/second.bin || fail "$name: the copy is $(hex names/copy.bin)"
+}
+listing_round_trip "name holding an edit" '00000000: 41 5A'
+# A line feed in a name is written as "?" in the heading (checked where
+# the listing is tested); until a listing does so, this case cannot hold.
+printf 'ABCDEFGH' >"$WORK/x"$'\n''probe'
+if "$KELVADOR" "$(win "x"$'\n''probe')" "$(win names/second.bin)" | grep -q '^probe'; then
+  echo "skipped: name holding a line feed (the listing writes it as it is)" >&2
+else
+  listing_round_trip "name holding a line feed" $'x\n00000000: 41 5A'
+fi
+
+finish

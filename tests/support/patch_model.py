@@ -1,0 +1,136 @@
+"""A model of the patch reader, written from the rules in the README's section
+"The patch format" and nothing else: the edits a patch text holds, or the
+line that refuses it. It walks the text one character at a time, as a person
+reading the rules would, so that it shares no shortcut with the tool."""
+
+import bisect
+
+HEX_DIGITS = frozenset(b"0123456789abcdefABCDEF")
+WHITESPACE = frozenset(b" \t\n\r\v\f")
+LINE_BREAKS = frozenset(b"\n\r")
+BEFORE_OFFSET = frozenset(b" \t")
+QUOTE = ord('"')
+COLON = ord(":")
+BYTE_ORDER_MARK = b"\xef\xbb\xbf"
+
+LENGTH_DIFFERS = b"Patch edit data length does not match!\n"
+PAST_END = b"Patch edit data goes past end of file!\n"
+NO_DATA = b"No useable data in patch file!\n"
+QUOTE_NOT_CLOSED = b"Patch edit data has a quote that is not closed!\n"
+
+
+class QuoteNotClosed(Exception):
+    pass
+
+
+def quoted_bytes(inside):
+    """The bytes quoted text stands for: each byte itself, '' a zero byte
+    (pairs taken from the left), a line break a space."""
+    result = bytearray()
+    i = 0
+    while i < len(inside):
+        if inside[i:i + 2] == b"''":
+            result.append(0)
+            i += 2
+            continue
+        result.append(0x20 if inside[i] in LINE_BREAKS else inside[i])
+        i += 1
+    return bytes(result)
+
+
+def data_at(text, i):
+    """One data entry from i: (its digits, the position after it). Digits and
+    quoted text written together; the entry ends at any other character."""
+    digits = []
+    while i < len(text):
+        if text[i] in HEX_DIGITS:
+            digits.append(chr(text[i]))
+            i += 1
+        elif text[i] == QUOTE:
+            close = text.find(b'"', i + 1)
+            if close < 0:
+                raise QuoteNotClosed()
+            digits.append(quoted_bytes(text[i + 1:close]).hex())
+            i = close + 1
+        else:
+            break
+    return "".join(digits), i
+
+
+def skip_whitespace(text, i):
+    while i < len(text) and text[i] in WHITESPACE:
+        i += 1
+    return i
+
+
+def edit_at(text, line):
+    """The edit that begins the line starting at `line`: (offset, old digits,
+    new digits, position after the new data), or None."""
+    i = line
+    while i < len(text) and text[i] in BEFORE_OFFSET:
+        i += 1
+    first = i
+    while i < len(text) and text[i] in HEX_DIGITS:
+        i += 1
+    if i - first < 8 or i >= len(text) or text[i] != COLON:
+        return None
+    offset = int(text[first:i], 16)
+    parts = []
+    i += 1
+    for _ in ("old", "new"):
+        after = skip_whitespace(text, i)
+        if after == i:
+            return None
+        digits, i = data_at(text, after)
+        if not digits:
+            return None
+        parts.append(digits)
+    return offset, parts[0], parts[1], i
+
+
+def to_bytes(digits):
+    """Two digits a byte; an odd count makes the first digit a byte alone."""
+    if len(digits) % 2:
+        digits = "0" + digits
+    return bytes.fromhex(digits)
+
+
+def read_patch(text, size):
+    """The patch text's edits as a list of (offset, old bytes, new bytes), each
+    checked against `size`; or the refusing line (bytes) instead."""
+    if text.startswith(BYTE_ORDER_MARK):
+        text = text[len(BYTE_ORDER_MARK):]
+    breaks = [i for i, byte in enumerate(text) if byte in LINE_BREAKS]
+    edits = []
+    line = 0
+    while True:
+        try:
+            found = edit_at(text, line)
+        except QuoteNotClosed:
+            return QUOTE_NOT_CLOSED
+        rest_from = line
+        if found is not None:
+            offset, old_digits, new_digits, rest_from = found
+            old, new = to_bytes(old_digits), to_bytes(new_digits)
+            if len(old) != len(new):
+                return LENGTH_DIFFERS
+            if offset + len(old) > size:
+                return PAST_END
+            edits.append((offset, old, new))
+        # The rest of the line is comment; the next line starts after its break.
+        k = bisect.bisect_left(breaks, rest_from)
+        if k == len(breaks):
+            break
+        line = breaks[k] + 1
+    if not edits:
+        return NO_DATA
+    return edits
+
+
+def apply_edits(data, edits, written_index=2):
+    """The bytes after writing each edit's new (2) or old (1) bytes in patch order."""
+    result = bytearray(data)
+    for edit in edits:
+        offset, written = edit[0], edit[written_index]
+        result[offset:offset + len(written)] = written
+    return bytes(result)

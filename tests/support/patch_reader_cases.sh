@@ -1,0 +1,68 @@
+# The patch reader's cases, for the tests of both builds: what each patch
+# text does to a small target, by the rules of the patch format.
+#
+# reader_cases prints one case a line:
+#   name | target bytes | patch text | output | status | target afterwards
+# Bytes and texts are printf formats. The output follows the line feed that
+# the tool writes first; status 2 goes with a refused patch.
+
+reader_patched='  The file is patched. The same patch can be reversed by using the /R switch.\n'
+reader_length='Patch edit data length does not match!\n'
+reader_past_end='Patch edit data goes past end of file!\n'
+reader_no_data='No useable data in patch file!\n'
+reader_unclosed='Patch edit data has a quote that is not closed!\n'
+
+reader_cases() {
+  local ok=$reader_patched
+  cat <<CASES
+plain edit|ABCDEFGH|00000002: 43 63\n|$ok|0|ABcDEFGH
+odd digit counts|0123\x0a\xbc|00000004: ABC 123\n|$ok|0|0123\x01\x23
+lower-case digits|0123456789abcdef|0000000e: 65 4a\n|$ok|0|0123456789abcdJf
+group edit, new data under the old|ABCDEFGH|00000001: 424344\n          626364\n|$ok|0|AbcdEFGH
+data over CR LF line ends|ABCDEFGH|00000001: 42\r\n 62\r\n|$ok|0|AbCDEFGH
+old and new lengths differ|ABCDEFGH|00000001: 4243 62\n|$reader_length|2|ABCDEFGH
+edit ends at the last byte|ABCDEFGH|00000007: 48 68\n|$ok|0|ABCDEFGh
+edit goes past the end|ABCDEFGH|00000007: 4849 6869\n|$reader_past_end|2|ABCDEFGH
+offset at the size|ABCDEFGH|00000008: 00 00\n|$reader_past_end|2|ABCDEFGH
+first failing edit is reported|ABCDEFGH|00000009: 00 00\n00000001: 4243 62\n|$reader_past_end|2|ABCDEFGH
+only text|ABCDEFGH|just words\n|$reader_no_data|2|ABCDEFGH
+seven-digit offset|ABCDEFGH|0000001: 42 62\n|$reader_no_data|2|ABCDEFGH
+no space after the colon|ABCDEFGH|00000002:43 63\n00000003: 44 64\n|$ok|0|ABCdEFGH
+remark after an edit|ABCDEFGH|00000001: 42 62  see 00000002: 43 63\n|$ok|0|AbCDEFGH
+remark right after the new data|ABCDEFGH|00000001: 42 62;00000002: 43 63\n|$ok|0|AbCDEFGH
+help rows with remarks|ABCDEFGH|00000001: 42 62  A HEX offset and two data entries, usually HEX values, make one00000002: 43 63  edit.\n|$ok|0|AbCDEFGH
+text before an edit on its line|ABCDEFGH|make one00000001: 42 62\n|$reader_no_data|2|ABCDEFGH
+digits with commas before an edit|ABCDEFGH|see 1,2,3 here 00000001: 42 62\n00000002: 43 63\n|$ok|0|ABcDEFGH
+spaces and tabs before an edit|ABCDEFGH| \t 00000001: 42 62\n|$ok|0|AbCDEFGH
+form feed before an edit|ABCDEFGH|\f00000001: 42 62\n|$reader_no_data|2|ABCDEFGH
+carriage returns alone end lines|ABCDEFGH|remark\r00000001: 42 62\r00000002: 43 63|$ok|0|AbcDEFGH
+UTF-8 byte order mark|ABCDEFGH|\xef\xbb\xbf00000001: 42 62\n|$ok|0|AbCDEFGH
+byte order mark after the start|ABCDEFGH|\n\xef\xbb\xbf00000001: 42 62\n|$reader_no_data|2|ABCDEFGH
+zero byte in a remark after an edit|ABCDEFGH|00000000: 41 61  \x00 remark after edit\n00000001: 42 62\n00000002: 43 63\n|$ok|0|abcDEFGH
+zero byte in a comment with digits|\x00\x01\x02\x03\x04\x05\x06\x07|00000000: 00 FF\nNote: values 0000 0003,3,7\x00 checked\n00000004: 04 EE\n|$ok|0|\xff\x01\x02\x03\xee\x05\x06\x07
+zero byte before an edit on its line|ABCDEFGH|x\x00 00000001: 42 62\n00000002: 43 63\n|$ok|0|ABcDEFGH
+zero byte starts a line|ABCDEFGH|\x0000000001: 42 62\n00000002: 43 63\n|$ok|0|ABcDEFGH
+zero byte inside old data|ABCDEFGH|00000001: 4\x002 62\n00000002: 43 63\n|$ok|0|ABcDEFGH
+zero byte between old and new data|ABCDEFGH|00000001: 42\x00 62\n00000002: 43 63\n|$ok|0|ABcDEFGH
+zero byte in quoted data|AB\x00DEFGH|00000001: "B\x00" "bc"\n|$ok|0|AbcDEFGH
+quote in a comment between edits|ABCDEFGH|00000000: 41 61\nNote: for the 5" drive model only\n00000001: 42 62\n00000002: "C" "c"\n|$ok|0|abcDEFGH
+quote in a comment before the edits|ABCDEFGH|A 5" drive\n00000001: 42 62\n|$ok|0|AbCDEFGH
+quote in a comment after the edits|ABCDEFGH|00000001: 42 62\nthe 5" drive\n|$ok|0|AbCDEFGH
+quote in a remark after an edit|ABCDEFGH|00000001: 42 62  5" drive\n00000002: "C" "c"\n|$ok|0|AbcDEFGH
+quoted edit in a remark|ABCDEFGH|Not "00000003: 44 64" this\n"00000004: 45 65"\n00000001: 42 62\n|$ok|0|AbCDEFGH
+quote that never closes in new data|ABCDEFGH|00000001: 42 "b\n00000002: 43 63\n|$reader_unclosed|2|ABCDEFGH
+quote that never closes in old data|ABCDEFGH|00000002: 43 63\n00000001: "B 62\n|$reader_unclosed|2|ABCDEFGH
+earlier failing edit before an open quote|ABCDEFGH|00000001: 4243 62\n00000002: "C 63\n|$reader_length|2|ABCDEFGH
+quoted text over a line break|AB  CFGH|00000001: "B\r\nC" "bxyc"\n|$ok|0|AbxycFGH
+pairs of single quotes|AB\x00'EFGH|00000001: "B'''" "b''!"\n|$ok|0|Ab\x00!EFGH
+empty quotes add nothing|ABCDEFGH|00000001: 42""43 ""6263\n|$ok|0|AbcDEFGH
+only empty quotes are no data|ABCDEFGH|00000001: "" ""\n00000002: 43 63\n|$ok|0|ABcDEFGH
+quoted text joins the digits|A\x04CDEFGH|00000001: 4"CD" 4"cd"\n|$ok|0|A\x04cdEFGH
+nine-digit offset|ABCDEFGH|100000001: 42 62\n|$reader_past_end|2|ABCDEFGH
+nine digits with a leading zero|ABCDEFGH|000000001: 42 62\n|$ok|0|AbCDEFGH
+sixteen-digit offset|ABCDEFGH|1000000000000001: 42 62\n|$reader_past_end|2|ABCDEFGH
+sixteen digits with leading zeros|ABCDEFGH|0000000000000002: 43 63\n|$ok|0|ABcDEFGH
+seventeen-digit offset|ABCDEFGH|FFFFFFFFFFFFFFFF1: 42 62\n|$reader_past_end|2|ABCDEFGH
+largest eight-digit offset|ABCDEFGH|FFFFFFFF: 42 62\n|$reader_past_end|2|ABCDEFGH
+CASES
+}
