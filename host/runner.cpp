@@ -42,6 +42,10 @@ int script_status(lua_State* L) {
 lua_State* new_tool_state(int count, const char* const* words) {
   lua_State* L = luaL_newstate();
   if (L == nullptr) return nullptr;
+  // A patch's edit list is large and lives for the whole run: a collection
+  // that starts when memory has grown by half, not doubled, keeps the peak
+  // near the live data.
+  lua_gc(L, LUA_GCINC, 150, 0, 0);
   lua_pushcfunction(L, silent_error_report);
   lua_setglobal(L, "_ERRORMESSAGE");
   open_libraries(L);

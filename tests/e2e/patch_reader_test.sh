@@ -32,13 +32,8 @@ listing_round_trip() {
   cmp -s names/copy.bin names/second.bin || fail "$name: the copy is $(hex names/copy.bin)"
 }
 listing_round_trip "name holding an edit" '00000000: 41 5A'
-# A line feed in a name is written as "?" in the heading (checked where
-# the listing is tested); until a listing does so, this case cannot hold.
-printf 'ABCDEFGH' >"$WORK/x"$'\n''probe'
-if "$KELVADOR" "$(win "x"$'\n''probe')" "$(win names/second.bin)" | grep -q '^probe'; then
-  echo "skipped: name holding a line feed (the listing writes it as it is)" >&2
-else
-  listing_round_trip "name holding a line feed" $'x\n00000000: 41 5A'
-fi
+# A line feed in a name is written as "?" in the heading, so the name's
+# second line can never start an edit.
+listing_round_trip "name holding a line feed" $'x\n00000000: 41 5A'
 
 finish
