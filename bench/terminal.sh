@@ -11,8 +11,6 @@ work=${2:-/tmp/kelvador-bench-terminal}
 tool="$build/kelvador"
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
-socket="kelvador-bench-$$"
-trap 'tmux -L "$socket" kill-server 2>/dev/null || true' EXIT
 
 if [ ! -f "$work/b.bin" ]; then
   python3 - "$work" <<'PY'
@@ -31,10 +29,14 @@ now() { date +%s.%N; }
 
 # on_terminal PATTERN COMMAND: runs COMMAND in a fresh 80 x 25 window and
 # prints its time and the time until a row matching PATTERN was on screen.
+# It runs in a subshell of its own, so each run has a tmux server of its own:
+# a new server on the socket of one still shutting down fails with "server
+# exited unexpectedly".
 on_terminal() {
   local pattern=$1 command=$2
+  local socket="kelvador-bench-$BASHPID"
+  trap "tmux -L '$socket' kill-server 2>/dev/null; rm -f '${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$socket'" EXIT
   rm -f "$work/start" "$work/end"
-  tmux -L "$socket" kill-server 2>/dev/null || true
   tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -s bench \
     "export LANG=C.UTF-8; cd '$work'; date +%s.%N >start; $command; date +%s.%N >end; sleep 600"
   local seen=""

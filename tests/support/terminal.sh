@@ -8,14 +8,20 @@ source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 starts=0
 SOCKET="kelvador-test-$$-0"
 STATUS="$WORK/status-0"
-cleanups+=('tmux -L "$SOCKET" kill-server 2>/dev/null')
+cleanups+=('stop_server')
 
 tm() { tmux -L "$SOCKET" "$@"; }
+
+# A killed server leaves its socket file behind; it goes too.
+stop_server() {
+  tm kill-server 2>/dev/null
+  rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$SOCKET"
+}
 
 # start COLUMNS ROWS COMMAND: runs the shell command in a fresh terminal; its
 # exit status lands in $STATUS, and the pane stays open for reading.
 start() {
-  tm kill-server 2>/dev/null
+  stop_server
   starts=$((starts + 1))
   SOCKET="kelvador-test-$$-$starts"
   STATUS="$WORK/status-$starts"
