@@ -9,7 +9,8 @@ local METHOD = "\n Method: Kelvador File1.ext File2.ext [/P [/F|/R]]   Detailed 
 local function SizeOf(name, role)
   local size = f.chk(name)
   if size == nil then
-    if find(name, "[*?]") then
+    -- Only a drive name takes wildcards; in a native name they are letters.
+    if find(name, "^%a:") and find(name, "[*?]") then
       Failure("The " .. role .. " file name holds a wildcard!\n")
     else
       Failure("The " .. role .. " file is too large! Files must be under 2 GiB.\n")
@@ -33,9 +34,11 @@ function Main()
   end
 
   if arg[2] == nil then
-    arg[1] = string.upper(arg[1])
+    -- The word is matched in capitals, but the name itself is kept as
+    -- written: native names are case-sensitive.
+    local word = string.upper(arg[1])
     c.cls()
-    if string.find(arg[1], "^[/-]%?") or string.find(arg[1], "HELP") then
+    if string.find(word, "^[/-]%?") or string.find(word, "HELP") then
       HelpText()
       return 0
     end

@@ -56,6 +56,7 @@ empty source~$(f empty.bin);$(f two.bin)~\nThe source file is empty!\n~2~~
 empty second~$(f app.bin);$(f empty.bin)~\nThe second file is empty!\n~2~~
 one missing file~$(f nothere.bin)~\nThe source file does not exist!\n~2~~
 one existing file~$(f app.bin)~\nThe second file is not named!\n$method~2~~
+one existing native name~files/app.bin~\nThe second file is not named!\n$method~2~~
 same file twice~$(f app.bin);$(f APP.BIN)~\nBoth names are the same file!\n~2~~
 wildcard in a drive name~$(f 'app.*');$(f two.bin)~\nThe source file name holds a wildcard!\n~2~~
 unknown switch~$(f app.bin);$(f fix.txt);/X~\nThe third word is not a known switch! Use /P to patch.\n$method~2~app.bin~0123456789ABCDEF
@@ -86,7 +87,10 @@ expect_status "2 GiB source" 2
 run "$KELVADOR" "$(f app.bin)" "$(f huge.bin)" /P
 expect_output "2 GiB patch file" '\nThe second file is too large! Files must be under 2 GiB.\n'
 expect_status "2 GiB patch file" 2
-rm files/huge.bin
+mv files/huge.bin 'files/huge?.bin'   # a letter like any other in a native name
+run "$KELVADOR" 'files/huge?.bin' files/two.bin
+expect_output "2 GiB native name with ?" '\nThe source file is too large! Files must be under 2 GiB.\n'
+rm 'files/huge?.bin'
 
 chmod 444 files/app.bin
 run "$KELVADOR" "$(f app.bin)" "$(f fix.txt)" /P
