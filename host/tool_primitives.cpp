@@ -149,21 +149,19 @@ void add_run_line(luaL_Buffer* buffer, uint64_t offset, const unsigned char* one
   luaL_addsize(buffer, static_cast<size_t>(out - start));
 }
 
-int differ(lua_State* L) {
+// differ and agree: the first position from arg 3 on where the pair differs,
+// or agrees again; nil when there is none before the common length.
+template <size_t (*find)(const unsigned char*, const unsigned char*, size_t, size_t)>
+int find_in_pair(lua_State* L) {
   const BytePair pair = check_pair(L);
   const size_t from = check_from(L, 3);
   if (from >= pair.common) return push_position_or_nil(L, from, pair.common);
-  return push_position_or_nil(L, first_difference(pair.one, pair.two, from, pair.common),
-                              pair.common);
+  return push_position_or_nil(L, find(pair.one, pair.two, from, pair.common), pair.common);
 }
 
-int agree(lua_State* L) {
-  const BytePair pair = check_pair(L);
-  const size_t from = check_from(L, 3);
-  if (from >= pair.common) return push_position_or_nil(L, from, pair.common);
-  return push_position_or_nil(L, first_agreement(pair.one, pair.two, from, pair.common),
-                              pair.common);
-}
+int differ(lua_State* L) { return find_in_pair<first_difference>(L); }
+
+int agree(lua_State* L) { return find_in_pair<first_agreement>(L); }
 
 int runs(lua_State* L) {
   const BytePair pair = check_pair(L);

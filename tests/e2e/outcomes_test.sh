@@ -6,16 +6,7 @@ source "$TEST_SUPPORT/e2e.sh"
 cd "$WORK"
 win() { printf 'C:%s' "$WORK/$1" | tr / '\\'; }   # drive C: is the root
 
-patched='\n  The file is patched. The same patch can be reversed by using the /R switch.\n'
-reversed='\n  The file was restored by patch reversal. (Invalid if the patch was forced!)\n'
-forced='\n  The file was patched by force. WARNING: A forced patch cannot be reversed!)\n'
-restored_by_force='\n  The file was restored by force. The old bytes of every edit were written.\n'
-refused='\n  This patch may be valid. It can be forced with /F, but can not be reversed.\n'
-in_place='\n  The patch is already in place. It can be reversed by using the /R switch.\n'
-nothing_to_reverse='\n  The file already holds the old bytes of every edit. There is nothing to reverse.\n'
-partly() { printf '\\n  The file is partly patched: %s of %s edits are in place.\\n  /F completes the patch, /F/R undoes it.\\n' "$1" "$2"; }
-mismatch() { printf 'Byte mismatch in data from offset %s\\n' "$@"; }
-method='\n Method: Kelvador File1.ext File2.ext [/P [/F|/R]]   Detailed help: Kelvador /?\n'
+source "$TEST_SUPPORT/tool_texts.sh"
 cannot_write='\nThe source file can not be opened for writing! It is read-only or in use.\n'
 cannot_read_patch='\nThe patch file can not be read! It is in use, or it is the file to patch.\n'
 

@@ -5,14 +5,7 @@ source "$TEST_SUPPORT/e2e.sh"
 cd "$WORK"
 win() { printf 'C:%s' "$WORK/$1" | tr / '\\'; }   # drive C: is the root
 
-patched='\n  The file is patched. The same patch can be reversed by using the /R switch.\n'
-reversed='\n  The file was restored by patch reversal. (Invalid if the patch was forced!)\n'
-forced='\n  The file was patched by force. WARNING: A forced patch cannot be reversed!)\n'
-refused='\n  This patch may be valid. It can be forced with /F, but can not be reversed.\n'
-in_place='\n  The patch is already in place. It can be reversed by using the /R switch.\n'
-nothing_to_reverse='\n  The file already holds the old bytes of every edit. There is nothing to reverse.\n'
-restored_by_force='\n  The file was restored by force. The old bytes of every edit were written.\n'
-mismatch() { printf 'Byte mismatch in data from offset %s\\n' "$@"; }
+source "$TEST_SUPPORT/tool_texts.sh"
 
 # patch NAME FILE-BYTES PATCH-TEXT [SWITCH...]: writes target.bin and patch.txt and runs /P.
 patch() {
