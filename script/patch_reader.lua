@@ -58,6 +58,11 @@ do
   T.BOM = "\239\187\191"
 end
 
+-- The line for a patch file that cannot be opened or read to its end: the
+-- file to patch, opened first and exclusively, keeps itself from being read
+-- as its own patch.
+local UNREADABLE = "The patch file can not be read! It is in use, or it is the file to patch.\n"
+
 -- Reads the edits of the open patch file `h`: the edits, or nil and the
 -- line that says why the patch cannot be used.
 local function ReadEdits(h, size)
@@ -237,7 +242,7 @@ local function ReadEdits(h, size)
       if problem then return nil, problem end
     end
   end
-  if failed then return nil, "The patch file can not be read! It is in use, or it is the file to patch.\n" end
+  if failed then return nil, UNREADABLE end
   if n == 0 then return nil, "No useable data in patch file!\n" end
   return {count = n, offset = offsets, old = olds, new = news}
 end
@@ -255,7 +260,7 @@ local function ReadPatch(path, size)
     f.pos(h, -1)  -- a read-only handle is never cut; closing at its end keeps it so
     f.acc(h)
   else
-    problem = "The patch file can not be read! It is in use, or it is the file to patch.\n"
+    problem = UNREADABLE
   end
   if problem then
     c.att(4)
