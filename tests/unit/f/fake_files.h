@@ -173,6 +173,13 @@ class FakeFiles final : public Files {
   // "write N" (N > 0 bytes went out), "cut N" (the new size), "flush", "close".
   std::vector<std::string> calls;
 
+  // The calls that changed files, in order: "write 2, flush, close".
+  std::string call_list() const {
+    std::string text;
+    for (const std::string& call : calls) text += (text.empty() ? "" : ", ") + call;
+    return text;
+  }
+
  private:
   struct Open {
     std::string path;

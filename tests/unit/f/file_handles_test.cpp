@@ -242,13 +242,6 @@ TEST_F(FileHandles, FilesOf2GiBOrMoreAreRefused) {
   EXPECT_EQ(std::filesystem::file_size(folder.path("edge.bin")), 2147483647u);
 }
 
-// The calls that changed files, in order: "write 2, flush, close".
-std::string calls_of(const FakeFiles& disk) {
-  std::string text;
-  for (const std::string& call : disk.calls) text += (text.empty() ? "" : ", ") + call;
-  return text;
-}
-
 TEST(HandleFailures, AFailedWriteLeavesTheSizeAndThePosition) {
   const struct {
     size_t space;      // bytes the disk can still add
@@ -279,7 +272,7 @@ TEST(HandleFailures, AFailedWriteLeavesTheSizeAndThePosition) {
                          "return r, p, f.acc(h)"),
               std::string(c.result) + ", 1")
         << c.move << " " << c.data;
-    EXPECT_EQ(calls_of(disk), c.calls) << c.move << " " << c.data;
+    EXPECT_EQ(disk.call_list(), c.calls) << c.move << " " << c.data;
     EXPECT_EQ(disk.entries["C:\\f.bin"].bytes, c.bytes) << c.move << " " << c.data;
   }
 }
@@ -315,7 +308,7 @@ TEST(HandleFailures, TheCloseCutsOnlyAChangeOfSizeAndFlushesWhatChanged) {
                                      ") " + c.code + " return h");
     if (c.appended) disk.entries["C:\\f.bin"].bytes += "+++";
     EXPECT_EQ(run_script("return f.acc(" + h + ")"), "1") << c.code;
-    EXPECT_EQ(calls_of(disk), c.calls) << c.code;
+    EXPECT_EQ(disk.call_list(), c.calls) << c.code;
     EXPECT_EQ(disk.entries["C:\\f.bin"].bytes, c.bytes) << c.code;
   }
 }
@@ -344,7 +337,7 @@ TEST(HandleFailures, TheCloseGivesNilWhenTheFlushOrTheCloseFails) {
                          " return f.acc(h), f.acc(h)"),
               std::string(c.result) + ", nil")
         << c.code;
-    EXPECT_EQ(calls_of(disk), std::string(c.calls) + ", close") << c.code;
+    EXPECT_EQ(disk.call_list(), std::string(c.calls) + ", close") << c.code;
   }
 }
 

@@ -235,9 +235,7 @@ TEST(SaveFailures, ASaveThatFailsLeavesItsFileEmpty) {
     disk.fail_flush = c.fail_flush;
     disk.fail_close = c.fail_close;
     EXPECT_EQ(run_script("return f.save('C:\\\\x.bin', 'abcdefgh')"), c.result) << c.calls;
-    std::string calls;
-    for (const std::string& call : disk.calls) calls += (calls.empty() ? "" : ", ") + call;
-    EXPECT_EQ(calls, c.calls);
+    EXPECT_EQ(disk.call_list(), c.calls);
     EXPECT_EQ(disk.entries["C:\\x.bin"].bytes, c.bytes) << c.calls;
   }
 }
