@@ -3,7 +3,6 @@
 source "$TEST_SUPPORT/e2e.sh"
 
 cd "$WORK"
-win() { printf 'C:%s' "$WORK/$1" | tr / '\\'; }   # drive C: is the root
 # A name as the heading shows it, as printf format text: a file of $WORK, or
 # a name given whole.
 shown() {
@@ -49,17 +48,17 @@ head -c 33 /dev/zero >z33.bin; head -c 33 /dev/zero | tr '\0' '\1' >o33.bin
 run "$KELVADOR" "$(win z33.bin)" "$(win o33.bin)"
 expect_output "33-byte run" "$(heading z33.bin o33.bin)00000000: $(printf '00%.0s' {1..33})\n          $(printf '01%.0s' {1..33})\n"
 
-# A run that crosses the tool's internal blocks is still one line.
+# A run that crosses the tool's internal blocks (128 KiB) is still one line.
 python3 - <<'PY'
 import os
 a = bytearray(os.urandom(300000))
 b = bytearray(a)
-for k in range(32760, 32800): b[k] ^= 0xFF          # across the first block boundary
+for k in range(131064, 131104): b[k] ^= 0xFF          # across the first block boundary
 b[200000] ^= 1
 open("big1.bin", "wb").write(a); open("big2.bin", "wb").write(b)
 PY
 run "$KELVADOR" "$(win big1.bin)" "$(win big2.bin)"
-grep -c '^00007FF8: ' "$WORK/out" | grep -qx 1 || fail "block-crossing run: one line at 00007FF8"
+grep -c '^0001FFF8: ' "$WORK/out" | grep -qx 1 || fail "block-crossing run: one line at 0001FFF8"
 grep -q '^00030D40: ' "$WORK/out" || fail "block-crossing run: the later single byte"
 [ "$(grep -c '^          ' "$WORK/out")" = 1 ] || fail "block-crossing run: one continuation line"
 
@@ -100,7 +99,7 @@ PY
   expect_output "source file falls short" "$(heading "$special_name" short.bin)00000000: $given $first\nThe source file could not be read to its end!\n"
   expect_status "source file falls short" 2
 else
-  echo "no kernel file that falls short of its size: short reads not tested"
+  skip "no kernel file that falls short of its size: short reads not tested"
 fi
 
 # The failure lines are red (colour 4), shown by a script that records the
@@ -127,10 +126,12 @@ run "$KELVADOR" "$(win "$(printf 'line\n00000000: 41 5A')")" "$(win '00000000: 4
 expect_output "names with a line feed and a colon" "$(heading 'line?00000000: 41 5A' '00000000: 41 5A')"
 expect_status "names with a line feed and a colon" 0
 run "$KELVADOR" "$(win "$(printf 'tab\tcr\rdel\177')")" "$(win third.bin)"
+expect_output "a missing name with control characters" '\nThe source file does not exist!\n'
 expect_status "a missing name with control characters" 2
 printf 'AB' >"$(printf 'tab\tcr\rdel\177')"
 run "$KELVADOR" "$(win "$(printf 'tab\tcr\rdel\177')")" "$(win third.bin)"
 expect_output "tab, carriage return and delete" "$(heading "$(printf 'tab?cr?del\177')" third.bin)00000001: 42 43\n"
+expect_status "tab, carriage return and delete" 0
 
 # Neither file changes.
 sum_before=$(md5sum one.bin two.bin)

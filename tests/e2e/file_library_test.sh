@@ -2,9 +2,6 @@
 # that can never reach the standard streams, and the patch contract.
 source "$TEST_SUPPORT/e2e.sh"
 
-# Windows form of a path under $WORK.
-win() { printf 'C:%s' "$WORK/$1" | tr '/' '\\'; }
-
 printf 'hello' >"$WORK/held.bin"
 HELD=$(win held.bin)
 
@@ -23,7 +20,7 @@ run "$KELVADOR_LUA" -e 'c.set(format("%s %s %s %s %s", f.acc(arg[1]), f.acc(arg[
 expect_output "second process" 'nil nil nil nil nil'
 : >"$WORK/done"
 wait "$holder"
-[ "$(cat "$WORK/held.bin")" = hello ] || fail "the held file changed"
+expect_file_bytes "the held file" "$WORK/held.bin" hello
 run "$KELVADOR_LUA" -e 'c.set(f.load(arg[1]))' "$HELD"
 expect_output "after the holder closed" 'hello'
 
@@ -43,6 +40,6 @@ printf '0123456789' >"$WORK/patch.bin"
 run "$KELVADOR_LUA" -e 'local h = f.acc(arg[1], 1) f.pos(h, 3) local old = f.get(h, 2)
   f.pos(h, 3) f.set(h, "xy") f.pos(h, -1) c.set(old .. " " .. f.acc(h))' "$(win patch.bin)"
 expect_output "patch contract" '23 1'
-[ "$(cat "$WORK/patch.bin")" = 01xy456789 ] || fail "patched file: $(cat "$WORK/patch.bin")"
+expect_file_bytes "patched file" "$WORK/patch.bin" 01xy456789
 
 finish

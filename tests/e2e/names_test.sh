@@ -50,6 +50,7 @@ for entry in "${cases[@]}"; do
   run "$KELVADOR" "$name" two.bin
   if [ "$shown" = missing ]; then
     expect_output "'$name'" '\nThe source file does not exist!\n'
+    expect_status "'$name'" 2
   else
     expect_output "'$name'" "$(printf '\\nComparing files:\\n  %s\\n  %s\\n' \
       "${shown//\\/\\\\}" "$home/two.bin")00000002: 43 78\n00000007: 48 7A\n"

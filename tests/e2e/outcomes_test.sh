@@ -4,7 +4,6 @@
 source "$TEST_SUPPORT/e2e.sh"
 
 cd "$WORK"
-win() { printf 'C:%s' "$WORK/$1" | tr / '\\'; }   # drive C: is the root
 
 source "$TEST_SUPPORT/tool_texts.sh"
 cannot_write='\nThe source file can not be opened for writing! It is read-only or in use.\n'
@@ -34,7 +33,7 @@ while IFS='~' read -r name words output expected_status file bytes; do
   expect_output "$name" "$output"
   expect_status "$name" "$expected_status"
   if [ -n "$file" ]; then
-    [ "$(cat "files/$file")" = "$(printf "$bytes")" ] || fail "$name: $file holds '$(cat "files/$file")', expected '$bytes'"
+    expect_file_bytes "$name" "files/$file" "$bytes"
   fi
 done <<CASES
 usage~~\n  KELVADOR: A PROGRAM TO EDIT A FILE AS BINARY DATA WITHOUT CHANGING THE SIZE.\n$method~0~~
@@ -81,13 +80,14 @@ expect_status "2 GiB patch file" 2
 mv files/huge.bin 'files/huge?.bin'   # a letter like any other in a native name
 run "$KELVADOR" 'files/huge?.bin' files/two.bin
 expect_output "2 GiB native name with ?" '\nThe source file is too large! Files must be under 2 GiB.\n'
+expect_status "2 GiB native name with ?" 2
 rm 'files/huge?.bin'
 
 chmod 444 files/app.bin
 run "$KELVADOR" "$(f app.bin)" "$(f fix.txt)" /P
 expect_output "read-only target" "$cannot_write"
 expect_status "read-only target" 2
-[ "$(cat files/app.bin)" = 0123456789ABCDEF ] || fail "read-only target: changed"
+expect_file_bytes "read-only target" files/app.bin 0123456789ABCDEF
 chmod 644 files/app.bin
 
 # A patch file that is the target under another name: the target's exclusive
@@ -114,7 +114,7 @@ run "$KELVADOR" "$(f app.bin)" "$(f fix.txt)" /P
 expect_output "held patch file" "$cannot_read_patch"
 expect_status "held patch file" 2
 release
-[ "$(cat files/app.bin)" = 0123456789ABCDEF ] || fail "held files: the target changed"
+expect_file_bytes "held files" files/app.bin 0123456789ABCDEF
 
 # Output that cannot be written: the status says so, and standard error.
 run_to_full() { "$@" >/dev/full 2>"$WORK/err" </dev/null; status=$?; }

@@ -4,7 +4,6 @@ source "$TEST_SUPPORT/e2e.sh"
 source "$TEST_SUPPORT/patch_reader_cases.sh"
 
 cd "$WORK"
-win() { printf 'C:%s' "$WORK/$1" | tr / '\\'; }   # drive C: is the root
 hex() { od -An -tx1 "$1" | tr -d '\n'; }
 
 while IFS='|' read -r name bytes text output expected_status result; do
@@ -13,8 +12,7 @@ while IFS='|' read -r name bytes text output expected_status result; do
   run "$KELVADOR" "$(win target.bin)" "$(win patch.txt)" /P
   expect_output "$name" "\n$output"
   expect_status "$name" "$expected_status"
-  printf -- "$result" >expected.bin
-  cmp -s expected.bin target.bin || fail "$name: file is $(hex target.bin), expected $(hex expected.bin)"
+  expect_file_bytes "$name" target.bin "$result"
 done < <(reader_cases)
 
 # A listing applied to a copy of the first file turns it into the second:
@@ -28,7 +26,7 @@ listing_round_trip() {
   cp "names/$first" names/copy.bin
   "$KELVADOR" "$(win "names/$first")" "$(win names/second.bin)" >listing.txt
   run "$KELVADOR" "$(win names/copy.bin)" "$(win listing.txt)" /P
-  expect_output "$name" "\n$reader_patched"
+  expect_output "$name" "$patched"
   cmp -s names/copy.bin names/second.bin || fail "$name: the copy is $(hex names/copy.bin)"
 }
 listing_round_trip "name holding an edit" '00000000: 41 5A'

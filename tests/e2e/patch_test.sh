@@ -3,7 +3,6 @@
 source "$TEST_SUPPORT/e2e.sh"
 
 cd "$WORK"
-win() { printf 'C:%s' "$WORK/$1" | tr / '\\'; }   # drive C: is the root
 
 source "$TEST_SUPPORT/tool_texts.sh"
 
@@ -14,10 +13,6 @@ patch() {
   printf "$bytes" >target.bin
   printf "$text" >patch.txt
   run "$KELVADOR" "$(win target.bin)" "$(win patch.txt)" /P "$@"
-}
-expect_file() {
-  printf "$2" >expected.bin
-  cmp -s expected.bin target.bin || fail "$1: file is $(od -An -tx1 target.bin | tr -d '\n'), expected $(od -An -tx1 expected.bin | tr -d '\n')"
 }
 
 # The help pages' examples, with CR LF line ends, on a file of 0x3C bytes.
@@ -65,7 +60,7 @@ while IFS='|' read -r name bytes text switch output expected_status result; do
   patch "$name" "$bytes" "$text" $switch
   expect_output "$name" "$output"
   expect_status "$name" "$expected_status"
-  expect_file "$name" "$result"
+  expect_file_bytes "$name" target.bin "$result"
 done <<CASES
 plain|0123456789ABCDEF|00000002: 32 78\n|/P|$patched|0|01x3456789ABCDEF
 reverse a plain patch|01x3|00000002: 32 78\n|/R|$reversed|0|0123
@@ -98,6 +93,6 @@ printf '0123' >target.bin
 run "$KELVADOR_LUA" failing.lua "$(win target.bin)" "$(win patch.txt)" /P
 expect_output "failed write" '\nPatch write failed! The file may be partly patched.\n'
 expect_status "failed write" 2
-expect_file "failed write" '0123'
+expect_file_bytes "failed write" target.bin '0123'
 
 finish

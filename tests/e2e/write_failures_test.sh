@@ -6,13 +6,10 @@
 source "$TEST_SUPPORT/e2e.sh"
 
 cd "$WORK"
-win() { printf 'C:%s' "$1" | tr / '\\'; }  # drive C: is the root
+# The tool's name for a full path (drive C: is the root): the files here are
+# not all in $WORK, which e2e.sh's win assumes.
+win() { printf 'C:%s' "$1" | tr / '\\'; }
 size_of() { stat -c %s "$1"; }
-expect_bytes() {  # NAME FILE BYTES (a printf format)
-  printf -- "$3" >"$WORK/expected.bin"
-  cmp -s "$WORK/expected.bin" "$2" ||
-    fail "$1: $2 holds $(head -c 64 "$2" | od -An -c | tr -s ' \n' ' '), size $(size_of "$2")"
-}
 lua() { run "$KELVADOR_LUA" -e "$@"; }
 
 # --- A full disk: a tmpfs of 64 KiB, mounted for this test alone. -----------
@@ -28,7 +25,7 @@ if mount -t tmpfs -o size=64k kelvador-test "$DISK" 2>/dev/null; then
     lua "local D = [[$D]] $3"
     expect_output "full disk, $1" "$4"
     expect_status "full disk, $1" 0
-    expect_bytes "full disk, $1" "$DISK/$5" "$6"
+    expect_file_bytes "full disk, $1" "$DISK/$5" "$6"
   }
   set_then_close='local h = f.acc(D .. "a.bin", 1) %s
     local r = f.set(h, strrep("z", 200000)) local p = f.pos(h) f.pos(h, -1)
@@ -46,7 +43,7 @@ if mount -t tmpfs -o size=64k kelvador-test "$DISK" 2>/dev/null; then
   full_disk "save a new file" ":" \
     'c.set(format("%s", f.save(D .. "new.bin", strrep("z", 200000))))' 'nil' new.bin ''
 else
-  echo "SKIP: the full-disk cases need to mount a tmpfs, which is not allowed here"
+  skip "the full-disk cases need to mount a tmpfs, which is not allowed here"
 fi
 
 # --- A file-size limit of 2 KiB: failed writes, never SIGXFSZ. ---------------
@@ -62,7 +59,7 @@ run limited "$KELVADOR_LUA" -e 'c.set(format("%s", f.save(arg[1], strrep("z", 50
   "$(win "$WORK/limit.bin")"
 expect_output "size limit, f.save" 'nil'
 expect_status "size limit, f.save" 0
-expect_bytes "size limit, f.save" limit.bin ''
+expect_file_bytes "size limit, f.save" limit.bin ''
 # Output redirected to a file runs into the limit too: reported, status 2.
 head -c 3000 /dev/zero >zeros.bin
 head -c 3000 /dev/zero | tr '\0' '\1' >ones.bin
@@ -94,12 +91,12 @@ times_kept "read and move to the end" "$KELVADOR_LUA" -e 'local h = f.acc(arg[1]
   f.pos(h, 3) local s = f.get(h, 2) f.pos(h, -1) c.set(s .. " " .. f.acc(h))' "$DATED"
 expect_output "times, read and move to the end" 'cd 1'
 times_kept "refused patch" "$KELVADOR" "$DATED" "$(win "$WORK/other.txt")" /P
-expect_bytes "times, refused patch" dated.bin 'abcdefgh'
+expect_file_bytes "times, refused patch" dated.bin 'abcdefgh'
 # A forced patch writes, and the file's time says so.
 touch -d '2001-02-03 04:05:06' dated.bin
 dated=$(stat -c %Y dated.bin)
 run "$KELVADOR" "$DATED" "$(win "$WORK/other.txt")" /P /F
-expect_bytes "times, forced patch" dated.bin 'abZdefgh'
+expect_file_bytes "times, forced patch" dated.bin 'abZdefgh'
 [ "$(stat -c %Y dated.bin)" -gt "$dated" ] || fail "times, forced patch: the time did not change"
 
 # --- A move to the end keeps what another program appends before the close. --
@@ -115,7 +112,7 @@ for _ in $(seq 200); do [ -e ready ] && break; sleep 0.05; done
 printf 'more' >>shared.bin  # no lock taken, as most programs do
 : >appended
 wait "$holder"
-expect_bytes "appender" shared.bin 'abZdefghmore'
+expect_file_bytes "appender" shared.bin 'abZdefghmore'
 
 # --- The flush comes before the close and before the result. ----------------
 # COMMAND...: traces its writes, flushes and closes into $WORK/trace.
@@ -138,7 +135,7 @@ if strace -qq -e trace=none true 2>/dev/null; then
 
   printf abcdefgh >flushed.bin
   traced "$KELVADOR" "$(win "$WORK/flushed.bin")" "$(win "$WORK/matching.txt")" /P
-  expect_bytes "flush, patch" flushed.bin 'abZdefgh'
+  expect_file_bytes "flush, patch" flushed.bin 'abZdefgh'
   in_order 'fdatasync\([0-9]+\) += 0' 'close\([0-9]+\) += 0' 'write\(1, .*The file is patched' ||
     fail "flush, patch: the success line does not follow the flush: $(cat "$WORK/trace")"
 
@@ -149,7 +146,7 @@ if strace -qq -e trace=none true 2>/dev/null; then
     "$(win "$WORK/flushed.bin")"
   ! grep -q fdatasync "$WORK/trace" || fail "flush, read-only handle: $(cat "$WORK/trace")"
 else
-  echo "SKIP: the flush cases need strace, which cannot trace here"
+  skip "the flush cases need strace, which cannot trace here"
 fi
 
 finish

@@ -3,6 +3,9 @@
 
 source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
+# win NAME: the tool's name for the file NAME of $WORK (drive C: is the root).
+win() { printf 'C:%s' "$WORK/$1" | tr / '\\'; }
+
 # run PROGRAM ARGS...: sets $status, and the files $WORK/out and $WORK/err.
 run() {
   "$@" >"$WORK/out" 2>"$WORK/err" </dev/null
@@ -17,6 +20,18 @@ expect_output() {
     diff <(od -c "$WORK/expected") <(od -c "$WORK/out") | head -20 >&2
   fi
 }
+
+# expect_file_bytes NAME FILE EXPECTED-BYTES (a printf format without
+# arguments): the file holds exactly these bytes, a line feed at its end too.
+expect_file_bytes() {
+  printf -- "$3" >"$WORK/expected.bin"
+  if [ ! -f "$2" ]; then
+    fail "$1: $2 is missing"
+  elif ! cmp -s "$WORK/expected.bin" "$2"; then
+    fail "$1: $2 holds$(file_bytes "$2")($(stat -c %s "$2") bytes), expected$(file_bytes "$WORK/expected.bin")"
+  fi
+}
+file_bytes() { head -c 64 "$1" | od -An -tx1 | tr -s ' \n' ' '; }
 
 expect_status() {
   [ "$status" -eq "$2" ] || fail "$1: exit status $status, expected $2"

@@ -6,14 +6,14 @@
 # Bytes and texts are printf formats. The output follows the line feed that
 # the tool writes first; status 2 goes with a refused patch.
 
-reader_patched='  The file is patched. The same patch can be reversed by using the /R switch.\n'
+source "$(dirname "${BASH_SOURCE[0]}")/tool_texts.sh"
 reader_length='Patch edit data length does not match!\n'
 reader_past_end='Patch edit data goes past end of file!\n'
 reader_no_data='No useable data in patch file!\n'
 reader_unclosed='Patch edit data has a quote that is not closed!\n'
 
 reader_cases() {
-  local ok=$reader_patched
+  local ok=${patched#'\n'}   # the success line, after that first line feed
   cat <<CASES
 plain edit|ABCDEFGH|00000002: 43 63\n|$ok|0|ABcDEFGH
 odd digit counts|0123\x0a\xbc|00000004: ABC 123\n|$ok|0|0123\x01\x23

@@ -5,8 +5,6 @@
 source "$(dirname "$0")/differential.sh"
 source "$TEST_SUPPORT/patch_reader_cases.sh"
 
-hex() { od -An -tx1 "$1" | tr -d '\n'; }
-
 # The files of the case at hand.
 lay_out() {
   printf -- "$case_bytes" >target.bin
@@ -17,9 +15,7 @@ while IFS='|' read -r name case_bytes case_text output expected_status result; d
   both "$name" tool "$(w target.bin)" "$(w patch.txt)" /P
   expect_output "$name" "\n$output"
   expect_status "$name" "$expected_status"
-  printf -- "$result" >"$WORK/expected.bin"
-  cmp -s "$WORK/expected.bin" "$CASE/target.bin" ||
-    fail "$name: file is $(hex "$CASE/target.bin"), expected $(hex "$WORK/expected.bin")"
+  expect_file_bytes "$name" "$CASE/target.bin" "$result"
 done < <(reader_cases)
 
 # A patch of many pieces' worth of text: the edits after the first piece are

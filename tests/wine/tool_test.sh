@@ -11,7 +11,7 @@ folder = sys.argv[1]
 rng = random.Random(7)
 a = bytearray(rng.randrange(256) for _ in range(300000))
 b = bytearray(a)
-for k in range(32760, 32800): b[k] ^= 0xFF   # a run across the listing's blocks
+for k in range(131064, 131104): b[k] ^= 0xFF   # a run across the listing's 128 KiB blocks
 b[200000] ^= 1
 open(os.path.join(folder, "big1.bin"), "wb").write(a)
 open(os.path.join(folder, "big2.bin"), "wb").write(b)
@@ -110,5 +110,7 @@ cmp -s "$CASE/app.bin" "$FIXTURES/patched.bin" || fail "patch applied: app.bin i
 both "listing" tool "$(w one.bin)" "$(w two.bin)"
 grep -q '^0000000F: 50 51$' "$WORK/out" || fail "listing: no line for the second run"
 grep -qF 'Z:\' "$WORK/windows.out" || fail "listing: Wine shows no drive Z:"
+both "run across blocks" tool "$(w big1.bin)" "$(w big2.bin)"
+grep -c '^0001FFF8: ' "$WORK/out" | grep -qx 1 || fail "run across blocks: one line at 0001FFF8"
 
 finish

@@ -4,13 +4,16 @@
 # the file's times, a refused patch too.
 source "$TEST_SUPPORT/e2e.sh"
 source "$(dirname "$0")/wine.sh"
+source "$TEST_SUPPORT/tool_texts.sh"
 : "${KELVADOR_LUA_WIN:?path of kelvador-lua.exe}"
 
-# each_build NAME EXPECTED-OUTPUT SETUP CHECK tool|lua WORDS...: runs SETUP,
-# the words through each build ("@:" standing for its drive), then CHECK.
+# each_build NAME STATUS OUTPUT SETUP CHECK tool|lua WORDS...: runs SETUP, the
+# words through each build ("@:" standing for its drive), then CHECK. Each
+# build must end with STATUS, write OUTPUT (a printf format) and nothing to
+# standard error.
 each_build() {
-  local name=$1 expected=$2 setup=$3 check=$4 program=$5
-  shift 5
+  local name=$1 expected_status=$2 expected=$3 setup=$4 check=$5 program=$6
+  shift 6
   local build drive words word
   for build in linux windows; do
     drive=C:
@@ -25,7 +28,9 @@ each_build() {
     for word in "$@"; do words+=("${word//@:/$drive}"); done
     eval "$setup"
     run "${command[@]}" "${words[@]}"
-    [ -z "$expected" ] || expect_output "$name ($build)" "$expected"
+    expect_output "$name ($build)" "$expected"
+    expect_status "$name ($build)" "$expected_status"
+    expect_empty_stderr "$name ($build)"
     eval "$check" || fail "$name ($build): $check"
   done
 }
@@ -34,7 +39,7 @@ win() { printf '@:%s' "$1" | tr / '\\'; }
 DISK=$(mktemp -d)
 cleanups+=('umount "$DISK" 2>/dev/null; rmdir "$DISK"')
 if mount -t tmpfs -o size=64k kelvador-test "$DISK" 2>/dev/null; then
-  each_build "full disk, f.set and f.save" 'nil 7 nil 7 1 nil' \
+  each_build "full disk, f.set and f.save" 0 'nil 7 nil 7 1 nil' \
     "rm -f $DISK/*; printf abcdefgh >$DISK/a.bin" \
     "[ \"\$(cat $DISK/a.bin)\" = abcdefgh ] && [ ! -s $DISK/b.bin ] && [ -e $DISK/b.bin ]" \
     lua -e 'local h = f.acc(arg[1], 1) f.pos(h, 7) local r = f.set(h, strrep("z", 200000))
@@ -42,7 +47,7 @@ if mount -t tmpfs -o size=64k kelvador-test "$DISK" 2>/dev/null; then
       c.set(format("%s %s %s %s %s %s", r, p, s, q, f.acc(h), f.save(arg[2], strrep("y", 200000))))' \
     "$(win "$DISK/a.bin")" "$(win "$DISK/b.bin")"
 else
-  echo "SKIP: the full-disk case needs to mount a tmpfs, which is not allowed here"
+  skip "the full-disk case needs to mount a tmpfs, which is not allowed here"
 fi
 
 # Times: a close after nothing was written, and a refused patch, keep them.
@@ -50,10 +55,10 @@ printf '00000002: 78 5A\n' >"$WORK/other.txt"
 dated="printf abcdefgh >$WORK/dated.bin; touch -d '2001-02-03 04:05:06' $WORK/dated.bin;
   before=\$(stat -c '%y %z' $WORK/dated.bin)"
 kept="[ \"\$(stat -c '%y %z' $WORK/dated.bin)\" = \"\$before\" ] && [ \"\$(cat $WORK/dated.bin)\" = abcdefgh ]"
-each_build "times, open and close" 'cd 1' "$dated" "$kept" \
+each_build "times, open and close" 0 'cd 1' "$dated" "$kept" \
   lua -e 'local h = f.acc(arg[1], 1) f.pos(h, 3) local s = f.get(h, 2) f.pos(h, -1)
     c.set(s .. " " .. f.acc(h))' "$(win "$WORK/dated.bin")"
-each_build "times, refused patch" '' "$dated" "$kept" \
+each_build "times, refused patch" 2 "\n$(mismatch 00000002)$refused" "$dated" "$kept" \
   tool "$(win "$WORK/dated.bin")" "$(win "$WORK/other.txt")" /P
 
 finish
