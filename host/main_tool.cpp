@@ -2,11 +2,9 @@
 // native helpers as the argument of its main chunk.
 #include "host/runner.h"
 #include "host/tool_primitives.h"
-#include "platform/memory.h"
 #include "script/embedded_script.h"
 
 int main(int argc, char** argv) {
-  kv::keep_freed_memory();
   const kv::Chunk script{kv::kEmbeddedScript, kv::kEmbeddedScriptSize, "=(none)", "b",
                          kv::push_tool_primitives};
   return kv::run_chunk(argc, argv, script, kv::ErrorReport::kSilent);

@@ -6,6 +6,7 @@
 
 #include "host/openers.h"
 #include "platform/console.h"
+#include "platform/memory.h"
 
 namespace kv {
 namespace {
@@ -32,6 +33,7 @@ void set_arguments(lua_State* L, int count, const char* const* words) {
 // A script ends with status 0, or with the whole number from 0 to 255 that
 // its main chunk returns: so a script can tell a calling shell what it found.
 int script_status(lua_State* L) {
+  if (lua_type(L, -1) != LUA_TNUMBER) return 0;  // a text such as "3" is no status
   int is_integer = 0;
   const lua_Integer value = lua_tointegerx(L, -1, &is_integer);
   return is_integer && value >= 0 && value <= 255 ? static_cast<int>(value) : 0;
@@ -57,6 +59,7 @@ int run_chunk(int count, const char* const* words, const Chunk& chunk, ErrorRepo
   // Registered before the console opens, so that it runs after the console
   // has written its last output: the message then follows that output.
   if (report == ErrorReport::kStandardError) std::atexit(report_error_at_exit);
+  keep_freed_memory();
   lua_State* L = new_tool_state(count, words);
   if (L == nullptr) std::exit(1);
   int status = luaL_loadbufferx(L, chunk.bytes, chunk.size, chunk.name, chunk.mode);

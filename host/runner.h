@@ -23,8 +23,8 @@ enum class ErrorReport { kSilent, kStandardError };
 lua_State* new_tool_state(int count, const char* const* words);
 
 // Runs the chunk once. On success the state is closed and the exit status
-// returned: the whole number 0 to 255 that the chunk returns, else 0; 2 when
-// standard output could not be written. On any load or run error the process
+// returned: the whole number 0 to 255 that the chunk returns, else 0; 2 in
+// place of 0 when standard output could not be written. On any load or run error the process
 // ends at once with status 1, after writing the engine's message to standard
 // error when asked to.
 int run_chunk(int count, const char* const* words, const Chunk& chunk, ErrorReport report);

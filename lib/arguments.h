@@ -58,4 +58,10 @@ void check_table(lua_State* L, int arg);
 // Whole numbers are always pushed as engine integers, so "by " .. 2 reads "by 2".
 inline void push_whole(lua_State* L, int64_t value) { lua_pushinteger(L, value); }
 
+// The one result of a native function that failed: nil. Returns the count, 1.
+inline int push_nil(lua_State* L) {
+  lua_pushnil(L);
+  return 1;
+}
+
 }  // namespace kv

@@ -12,15 +12,11 @@ char folded(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' 
 bool is_dot_name(std::string_view name) { return name == "." || name == ".."; }
 
 // Adds one component, resolving "." and ".." by the text as Windows does: ".."
-// never climbs above the root, and stays in front of a relative name.
+// never climbs above the root.
 void add_component(WindowsPath& path, std::string_view component) {
   if (component == ".") return;
   if (component == "..") {
-    if (!path.components.empty() && path.components.back() != "..") {
-      path.components.pop_back();
-    } else if (!path.from_root) {
-      path.components.emplace_back("..");
-    }
+    if (!path.components.empty()) path.components.pop_back();
     return;
   }
   path.components.emplace_back(component);
@@ -34,18 +30,11 @@ bool is_drive_name(std::string_view text) {
 }
 
 std::optional<WindowsPath> parse_windows_path(std::string_view text, NameUse use) {
-  if (text.empty() || text.find('\0') != std::string_view::npos) return std::nullopt;
+  if (!is_drive_name(text) || text.find('\0') != std::string_view::npos) return std::nullopt;
+  if (text[0] != 'C' && text[0] != 'c') return std::nullopt;  // no other drive exists
+  std::string_view rest = text.substr(2);
+  if (!rest.empty() && !is_separator(rest[0])) return std::nullopt;  // no per-drive folder
   WindowsPath path;
-  std::string_view rest = text;
-  if (rest.size() >= 2 && rest[1] == ':') {
-    if (rest[0] != 'C' && rest[0] != 'c') return std::nullopt;  // no other drive exists
-    rest.remove_prefix(2);
-    if (!rest.empty() && !is_separator(rest[0])) return std::nullopt;  // no per-drive folder
-    path.from_root = true;
-  } else if (is_separator(rest[0])) {
-    if (rest.size() >= 2 && is_separator(rest[1])) return std::nullopt;  // network, device
-    path.from_root = true;
-  }
   std::vector<std::string_view> parts;
   size_t start = 0;
   while (start <= rest.size()) {

@@ -11,8 +11,9 @@
 
 namespace kv {
 
+// A drive name's components below drive C's root, which is the root of the
+// file system.
 struct WindowsPath {
-  bool from_root = false;  // drive C's root, which is the root of the file system
   std::vector<std::string> components;
   bool trailing_separator = false;  // the name can only be a folder
 };
@@ -30,10 +31,10 @@ enum class NameUse {
 // used. On Linux every other name is the system's own.
 bool is_drive_name(std::string_view text);
 
-// Splits `text` into its components. Gives nothing for a name that cannot be
-// found: empty, a drive other than C, a drive letter not followed by a
-// separator ("C:name"), a network or device name ("\\server\share"), or a
-// wildcard where `use` allows none. "C:" alone names the root. As Windows
+// Splits the drive name `text` into its components. Gives nothing for a name
+// that cannot be found: no drive name, a drive other than C, a drive letter
+// not followed by a separator ("C:name"), or a wildcard where `use` allows
+// none. "C:" alone names the root. As Windows
 // does, the last component loses its trailing dots and spaces ("a.bin. "
 // names a.bin) unless a separator follows it or it holds a wildcard.
 std::optional<WindowsPath> parse_windows_path(std::string_view text, NameUse use);

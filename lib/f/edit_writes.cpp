@@ -13,19 +13,14 @@ namespace {
 // edits a patch holds.
 constexpr size_t kBatch = 65536;
 
-int push_nil(lua_State* L) {
-  lua_pushnil(L);
-  return 1;
-}
-
 }  // namespace
 
 int write_edits(lua_State* L) {
   const FileHandle file = check_int32(L, 1);
-  luaL_checktype(L, 2, LUA_TTABLE);
-  luaL_checktype(L, 3, LUA_TTABLE);
-  const lua_Integer first = luaL_checkinteger(L, 4);
-  const lua_Integer last = luaL_checkinteger(L, 5);
+  check_table(L, 2);
+  check_table(L, 3);
+  const int32_t first = check_int32(L, 4);
+  const int32_t last = check_int32(L, 5);
   OpenFile* record = handle_records().find(file);
   Files& fs = files();
   uint32_t high = 0;
@@ -35,14 +30,15 @@ int write_edits(lua_State* L) {
   record->wrote = true;  // from the first piece on, the close must flush
   std::vector<WritePiece> batch;
   batch.reserve(kBatch);
-  for (lua_Integer i = first; i <= last; ++i) {
+  for (int64_t i = first; i <= last; ++i) {
     lua_rawgeti(L, 2, i);
     lua_rawgeti(L, 3, i);
     int is_integer = 0;
     const lua_Integer offset = lua_tointegerx(L, -2, &is_integer);
     size_t length = 0;
-    // The table keeps the string alive after it leaves the stack.
-    const char* bytes = lua_tolstring(L, -1, &length);
+    // Only a string already in the table: its bytes stay alive after it
+    // leaves the stack (a converted number would not).
+    const char* bytes = lua_type(L, -1) == LUA_TSTRING ? lua_tolstring(L, -1, &length) : nullptr;
     lua_pop(L, 2);
     if (!is_integer || bytes == nullptr || offset < 0 ||
         static_cast<uint64_t>(offset) + length > size)

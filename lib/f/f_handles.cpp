@@ -15,11 +15,6 @@ namespace {
 
 OpenFiles& open_files = handle_records();
 
-int push_nil(lua_State* L) {
-  lua_pushnil(L);
-  return 1;
-}
-
 // Optional numbers of `f.pos`: missing and nil both count as 0.
 int32_t number_or_zero(lua_State* L, int arg) {
   return lua_isnoneornil(L, arg) ? 0 : check_int32(L, arg);

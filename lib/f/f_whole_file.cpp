@@ -6,14 +6,6 @@
 #include "lib/f/file_access.h"
 
 namespace kv {
-namespace {
-
-int push_nil(lua_State* L) {
-  lua_pushnil(L);
-  return 1;
-}
-
-}  // namespace
 
 int f_load(lua_State* L) {
   const char* path = check_name(L, 1);

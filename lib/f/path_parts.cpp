@@ -3,12 +3,12 @@
 #include <cstring>
 #include <string>
 
+#include "platform/windows_names.h"
+
 namespace kv {
 namespace {
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
-
-bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -62,7 +62,6 @@ bool find_native_path(Files& files, std::string_view path, PathParts& parts,
                       uint32_t& attributes) {
   NativeEntry entry;
   if (!files.find_native(std::string(path).c_str(), entry)) return false;
-  parts.long_form.clear(std::string::npos);
   parts.long_form.start_with(entry.folder);
   const bool folder = (entry.attributes & kAttributeDirectory) != 0;
   if (!entry.name.empty()) parts.long_form.append(entry.name, folder, '/');
@@ -72,10 +71,7 @@ bool find_native_path(Files& files, std::string_view path, PathParts& parts,
 
 }  // namespace
 
-void PartText::clear(size_t capacity) {
-  *this = PartText();
-  capacity_ = capacity;
-}
+void PartText::clear() { *this = PartText(); }
 
 void PartText::start_with(std::string_view start) {
   text_ = start;
@@ -83,7 +79,7 @@ void PartText::start_with(std::string_view start) {
 }
 
 bool PartText::fits(std::string_view name, bool folder) const {
-  return text_.size() + name.size() + (folder ? 1 : 0) <= capacity_;
+  return text_.size() + name.size() + (folder ? 1 : 0) <= kCapacity;
 }
 
 void PartText::append(std::string_view name, bool folder, char separator) {
@@ -107,7 +103,7 @@ int64_t find_path_parts(Files& files, std::string_view path, bool attribute_mode
   uint32_t attributes = 0;
   bool found = false;
   if (path.find('\0') == std::string_view::npos) {
-    if (path.size() >= 2 && is_letter(path[0]) && path[1] == ':') {
+    if (is_drive_name(path)) {
       // Only drive names that fit the texts: a separator after the colon, or
       // one character more that stands for the root ("C:x").
       if (path.size() <= PartText::kCapacity && (path.size() <= 3 || is_separator(path[2])))

@@ -19,9 +19,10 @@ class PartText {
  public:
   static constexpr size_t kCapacity = 259;
 
-  void clear(size_t capacity = kCapacity);
+  void clear();
   // What the text starts with: a drive's root "X:\", or a Linux name's folder.
   void start_with(std::string_view start);
+  // Whether a drive name's entry still fits its text.
   bool fits(std::string_view name, bool folder) const;
   // The entry's name, and the separator after a folder's; the name and the
   // extension start where they belong for an entry without a dot.
@@ -37,7 +38,6 @@ class PartText {
 
  private:
   std::string text_;
-  size_t capacity_ = kCapacity;
   size_t name_start_ = 0;
   size_t extension_start_ = 0;
 };

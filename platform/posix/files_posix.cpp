@@ -24,7 +24,10 @@ namespace kv {
 namespace {
 
 using posix::LastComponent;
+using posix::entry_name;
 using posix::linux_path;
+using posix::parent_of;
+using posix::read_only;
 
 constexpr int kCommonFlags = O_CLOEXEC | O_NOCTTY;
 
@@ -32,10 +35,6 @@ constexpr int kCommonFlags = O_CLOEXEC | O_NOCTTY;
 // SIGXFSZ; ignored, the write fails with EFBIG instead and the script sees a
 // failed write. Set before main, so that it holds for every write.
 const bool file_size_signal_ignored = ::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
-
-// A file whose owner may not write it is read-only, as a file with the
-// read-only attribute is on Windows: for every user, root included.
-bool read_only(const struct stat& info) { return (info.st_mode & S_IWUSR) == 0; }
 
 // Opens a regular file at `path` and locks it; -1 when it is a folder or
 // anything but a regular file, when write access is asked of a read-only
@@ -77,23 +76,8 @@ bool rename_without_replacing(const char* from, const char* to, bool folder) {
   return ::rename(from, to) == 0;
 }
 
-// The stored name of the last component, for the hidden bit.
-std::string_view entry_name(std::string_view path) {
-  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-  const size_t slash = path.rfind('/');
-  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  return (name == "." || name == "..") ? std::string_view() : name;
-}
-
 bool stat_following_links(const std::string& path, struct stat& info) {
   return ::stat(path.c_str(), &info) == 0 || ::lstat(path.c_str(), &info) == 0;
-}
-
-std::string parent_of(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return "";
-  return path.substr(0, slash == 0 ? 1 : slash);
 }
 
 class PosixFiles final : public Files {
@@ -206,7 +190,6 @@ class PosixFiles final : public Files {
   }
 
   bool find_first_file(const char* pattern, FindData& entry) override {
-    if (!is_drive_name(pattern)) return false;  // a search is made for drive names only
     std::optional<WindowsPath> path = parse_windows_path(pattern, NameUse::kSearch);
     if (!path) return false;
     const std::string last = path->components.back();

@@ -15,11 +15,27 @@ std::string join(const std::string& folder, std::string_view name) {
   return joined.append(name);
 }
 
+bool read_only(const struct stat& info) { return (info.st_mode & S_IWUSR) == 0; }
+
+std::string_view entry_name(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  const size_t slash = path.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  return (name == "." || name == "..") ? std::string_view() : name;
+}
+
+std::string parent_of(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return "";
+  return path.substr(0, slash == 0 ? 1 : slash);
+}
+
 std::optional<std::string> stored_name(const std::string& folder, std::string_view name) {
   const bool pattern = has_wildcard(name);
   struct stat info;
   if (!pattern && ::lstat(join(folder, name).c_str(), &info) == 0) return std::string(name);
-  DIR* listing = ::opendir(folder.empty() ? "." : folder.c_str());
+  DIR* listing = ::opendir(folder.c_str());
   if (listing == nullptr) return std::nullopt;
   std::optional<std::string> first;
   while (const dirent* entry = ::readdir(listing)) {
@@ -34,13 +50,9 @@ std::optional<std::string> stored_name(const std::string& folder, std::string_vi
 }
 
 std::optional<std::string> linux_path(const WindowsPath& path, LastComponent last) {
-  std::string result = path.from_root ? "/" : "";
+  std::string result = "/";
   for (size_t i = 0; i < path.components.size(); ++i) {
     const std::string& component = path.components[i];
-    if (component == "..") {  // only in front of a relative name
-      result = join(result, component);
-      continue;
-    }
     std::optional<std::string> stored = stored_name(result, component);
     if (!stored) {
       if (i + 1 < path.components.size() || last == LastComponent::kMustExist) return std::nullopt;
@@ -48,7 +60,6 @@ std::optional<std::string> linux_path(const WindowsPath& path, LastComponent las
     }
     result = join(result, *stored);
   }
-  if (result.empty()) result.push_back('.');  // the current folder itself
   if (path.trailing_separator && !path.components.empty()) result += '/';
   return result;
 }
@@ -73,27 +84,26 @@ std::optional<std::string> resolved(const std::string& name) {
 std::optional<NativeEntry> native_entry(const char* name) {
   struct stat info;
   if (*name == 0 || ::stat(name, &info) != 0) return std::nullopt;
-  std::string text = name;
-  while (text.size() > 1 && text.back() == '/') text.pop_back();
-  const size_t slash = text.rfind('/');
-  std::string last = slash == std::string::npos ? text : text.substr(slash + 1);
+  std::string last(entry_name(name));
   std::optional<std::string> folder;
-  if (last.empty() || last == "." || last == "..") {
-    // The folder the name stands for, named from its own parent.
-    const auto full = resolved(text);
+  if (last.empty()) {
+    // ".", ".." or the root: the folder the name stands for, named from its
+    // own parent.
+    const auto full = resolved(name);
     if (!full) return std::nullopt;
     const size_t cut = full->rfind('/');
     folder = full->substr(0, cut + 1);
     last = full->substr(cut + 1);
   } else {
-    folder = resolved(slash == std::string::npos ? "." : slash == 0 ? "/" : text.substr(0, slash));
+    const std::string parent = parent_of(name);
+    folder = resolved(parent.empty() ? "." : parent);
     if (!folder) return std::nullopt;
     if (folder->back() != '/') *folder += '/';
   }
   NativeEntry entry;
   entry.folder = *folder;
   entry.name = last;
-  entry.attributes = attributes_for(S_ISDIR(info.st_mode), (info.st_mode & S_IWUSR) != 0, last);
+  entry.attributes = attributes_for(S_ISDIR(info.st_mode), !read_only(info), last);
   return entry;
 }
 

@@ -4,6 +4,8 @@
 // in letter case. Any other name is a Linux name and is used as it is written.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +28,18 @@ std::optional<std::string> linux_path(const char* name, LastComponent last);
 // The stored name in `folder` (a Linux path) of the entry `name`, which may
 // hold wildcards; nothing when no entry matches. "." and ".." never match.
 std::optional<std::string> stored_name(const std::string& folder, std::string_view name);
+
+// A file whose owner may not write it is read-only, as a file with the
+// read-only attribute is on Windows: for every user, root included.
+bool read_only(const struct stat& info);
+
+// The name of a path's last entry, trailing slashes aside; empty for ".",
+// ".." and the root, which name a folder by another entry.
+std::string_view entry_name(std::string_view path);
+
+// The folder a path's last entry is in, trailing slashes aside: "/" for an
+// entry of the root, empty for a name without a folder.
+std::string parent_of(std::string path);
 
 // `folder` and `name` joined with one slash.
 std::string join(const std::string& folder, std::string_view name);

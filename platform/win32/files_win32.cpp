@@ -118,17 +118,19 @@ class Win32Files final : public Files {
   bool write_pieces(FileHandle file, const WritePiece* pieces, size_t count) override {
     const HANDLE handle = system_handle(file);
     if (handle == INVALID_HANDLE_VALUE) return false;
-    for (size_t i = 0; i < count; ++i) {
-      OVERLAPPED at{};  // a synchronous handle writes at this offset, then the pointer follows
+    // A synchronous handle writes at each piece's offset, and its pointer
+    // follows the writes: it is put back once, after the last.
+    const DWORD saved = SetFilePointer(handle, 0, nullptr, FILE_CURRENT);
+    bool ok = true;
+    for (size_t i = 0; ok && i < count; ++i) {
+      OVERLAPPED at{};
       at.Offset = pieces[i].offset;
       DWORD written = 0;
-      const DWORD saved = SetFilePointer(handle, 0, nullptr, FILE_CURRENT);
-      const bool ok = WriteFile(handle, pieces[i].bytes, pieces[i].length, &written, &at) &&
-                      written == pieces[i].length;
-      SetFilePointer(handle, static_cast<LONG>(saved), nullptr, FILE_BEGIN);
-      if (!ok) return false;
+      ok = WriteFile(handle, pieces[i].bytes, pieces[i].length, &written, &at) &&
+           written == pieces[i].length;
     }
-    return true;
+    SetFilePointer(handle, static_cast<LONG>(saved), nullptr, FILE_BEGIN);
+    return ok;
   }
 
   bool set_end_of_file(FileHandle file) override {

@@ -37,4 +37,19 @@ expect_status "missing file" 1
 run "$KELVADOR_LUA"
 expect_status "no words" 2
 
+# The main chunk's result is the exit status when it is a whole number from
+# 0 to 255; anything else exits with 0.
+while IFS='|' read -r code expected; do
+  run "$KELVADOR_LUA" -e "$code"
+  expect_status "$code" "$expected"
+done <<'CASES'
+return 3|3
+return 255|255
+return 256|0
+return -1|0
+return 2.5|0
+return "3"|0
+return nil|0
+CASES
+
 finish

@@ -146,6 +146,29 @@ TEST(ToolPrimitives, SkipStopsAtADifferenceAnEndOrTheLimit) {
             "70000@70001,70001 0@70001,70001 ");
 }
 
+// put writes each piece at its offset and no other byte, and refuses
+// (nil) a read-only handle, a piece past the end and a piece that is no
+// string, before or without writing the pieces after it.
+TEST(ToolPrimitives, PutWritesThePiecesOrRefuses) {
+  testing::TempFolder folder;
+  folder.write("t.bin", "ABCDEFGH");
+  EXPECT_EQ(with_primitives("local D = [[" + folder.windows() + R"(]]
+    local results = {}
+    local function put(write, offsets, pieces)
+      local h = f.acc(D .. 't.bin', write)
+      results[#results + 1] = format('%s', N.put(h, offsets, pieces, 1, #offsets))
+      f.pos(h, -1)
+      f.acc(h)
+    end
+    put(1, {0, 3, 6}, {'a', 'de', 'g'})
+    put(0, {1}, {'b'})
+    put(1, {7}, {'hh'})
+    put(1, {2}, {7})
+    results[#results + 1] = f.load(D .. 't.bin')
+    return a.str(results, ' '))"),
+            "true nil nil nil aBCdeFgH ");
+}
+
 TEST(ToolPrimitives, RejectWrongArguments) {
   EXPECT_NE(with_primitives("return N.differ('a')").find("bad argument #2"), std::string::npos);
   EXPECT_NE(with_primitives("return N.runs('a', 'b', 'x')").find("bad argument #3"),

@@ -11,12 +11,12 @@
 namespace kv {
 namespace {
 
-// "/a/b" from the root, "a/b" from the current folder, a closing "/" for a
-// trailing separator, "refused" when the name can never be found.
+// "/a/b" below the root, a closing "/" for a trailing separator, "refused"
+// when the name can never be found.
 std::string split(std::string_view text, NameUse use) {
   const auto path = parse_windows_path(text, use);
   if (!path) return "refused";
-  std::string shown = path->from_root ? "/" : "";
+  std::string shown = "/";
   for (size_t i = 0; i < path->components.size(); ++i)
     shown += (i > 0 ? "/" : "") + path->components[i];
   return shown + (path->trailing_separator ? "/" : "");
@@ -36,18 +36,18 @@ TEST(WindowsNames, NamesSplitIntoComponents) {
       {R"(C:\)", "/", "refused"},
       {R"(Q:\x.txt)", "refused", "refused"},
       {"C:x.txt", "refused", "refused"},
-      {R"(\tmp\x)", "/tmp/x", "/tmp/x"},
+      // Only drive names are Windows names here: any other name is the
+      // system's own.
+      {R"(\tmp\x)", "refused", "refused"},
       {R"(\\server\share)", "refused", "refused"},
       {"//server/share", "refused", "refused"},
-      {"a.bin", "a.bin", "a.bin"},
-      {R"(sub\a.bin)", "sub/a.bin", "sub/a.bin"},
+      {"a.bin", "refused", "refused"},
+      {R"(sub\a.bin)", "refused", "refused"},
       {"", "refused", "refused"},
       {std::string_view("C:\\a\0b", 6), "refused", "refused"},
       // "." and "..": resolved by the text for names, never found by a search.
       {R"(C:\tmp\.\x\..\a)", "/tmp/a", "refused"},
       {R"(C:\..\..\tmp)", "/tmp", "refused"},
-      {R"(..\a)", "../a", "refused"},
-      {R"(a\..\..\b)", "../b", "refused"},
       // Wildcards: in the last component of a search only.
       {R"(C:\tmp\*.bin)", "refused", "/tmp/*.bin"},
       {R"(C:\tmp\a?.bin)", "refused", "/tmp/a?.bin"},
