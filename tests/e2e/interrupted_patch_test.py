@@ -58,6 +58,15 @@ def main():
         if len(now) != SIZE or any(now[k] not in (original[k], patched[k]) for k in offsets):
             failures.append("attempt %d: bytes other than old or new" % attempt)
             break
+        # No byte outside the edits changed: the original with the edits the
+        # file now holds is the whole file.
+        expected = bytearray(original)
+        for offset in offsets:
+            expected[offset] = now[offset]
+        if now != expected:
+            changed = next(k for k in range(SIZE) if now[k] != expected[k])
+            failures.append("attempt %d: a byte outside the edits changed, at %08X" % (attempt, changed))
+            break
         if in_place in (0, EDITS):
             continue
         caught += 1

@@ -2,20 +2,22 @@
 offsets, broken line ends) and random, against a model of the reader
 written from the README's rules (tests/support/patch_model.py).
 
-Through the tool: every run ends with status 0 or 2, never with an engine
-error; the target keeps its size, and its bytes unless a success line was
-written; nothing else in the folder changes; and the output and the file
-are what the model's edits give. Through the reader alone, as the tool's
-script holds it, reading the patch a few bytes at a time as well as in its
-usual pieces: exactly the model's edits, or its refusing line."""
+Through the tool, on a target untouched or holding some or all of the edits
+already: every run ends with the status the model's edits give, never with
+an engine error; the target keeps its size, and its bytes unless a success
+line was written; nothing else in the folder changes; and the whole output,
+mismatch lines and advice included, and the file are what the model's edits
+give. Through the reader alone, as the tool's script holds it, reading the
+patch a few bytes at a time as well as in its usual pieces: exactly the
+model's edits, or its refusing line."""
 import os
 import random
 import subprocess
 import sys
 
 sys.path.insert(0, os.environ["TEST_SUPPORT"])
-from kelvador_runner import (Folder, FORCED, PATCHED, RESTORED_BY_FORCE, REVERSED,  # noqa: E402
-                             run, windows_name)
+from kelvador_runner import (Folder, FORCED, IN_PLACE, NOTHING_TO_REVERSE, PATCHED,  # noqa: E402
+                             REFUSED, RESTORED_BY_FORCE, REVERSED, run, windows_name)
 import patch_model  # noqa: E402
 
 SUCCESS = (PATCHED, REVERSED, FORCED, RESTORED_BY_FORCE)
@@ -138,26 +140,55 @@ def mismatches(target, edits, expected_index):
                     if target[offset:offset + len(data[0])] != data[expected_index - 1])
 
 
+def advice(target, edits, expected_index, written_index, reverse):
+    """The closing line after a check that found mismatches, and the status:
+    every edit already holding the bytes to write is no fault (0); every edit
+    holding one or the other is a partly patched file (2), counted in the
+    patch's direction; anything else is refused (2)."""
+    def holding(index):
+        return [target[offset:offset + len(data[0])] == data[index - 1] for offset, *data in edits]
+    expected, written = holding(expected_index), holding(written_index)
+    if all(written):
+        return 0, NOTHING_TO_REVERSE if reverse else IN_PLACE
+    if all(e or w for e, w in zip(expected, written)):
+        patched = sum(expected) if reverse else sum(written)
+        return 2, (b"\n  The file is partly patched: %d of %d edits are in place.\n"
+                   b"  /F completes the patch, /F/R undoes it.\n" % (patched, len(edits)))
+    return 2, REFUSED
+
+
 def expected_outcome(target, model, switches):
-    """What the model says the tool shows and leaves: (output or its start,
-    whether the output is whole, the file afterwards)."""
+    """What the model says the tool gives, shows and leaves: (the exit
+    status, the whole output, the file afterwards)."""
     if isinstance(model, bytes):
-        return b"\n" + model, True, target
+        return 2, b"\n" + model, target
     force, reverse = "/F" in "".join(switches), "/R" in "".join(switches)
     if force:
         written = 1 if reverse else 2
-        return (RESTORED_BY_FORCE if reverse else FORCED), True, patch_model.apply_edits(target, model, written)
+        return 0, (RESTORED_BY_FORCE if reverse else FORCED), patch_model.apply_edits(target, model, written)
     expected, written = (2, 1) if reverse else (1, 2)
     listed = mismatches(target, model, expected)
     if listed:
-        return b"\n" + listed, False, target
-    return (REVERSED if reverse else PATCHED), True, patch_model.apply_edits(target, model, written)
+        status, closing = advice(target, model, expected, written, reverse)
+        return status, b"\n" + listed + closing, target
+    return 0, (REVERSED if reverse else PATCHED), patch_model.apply_edits(target, model, written)
 
 
-def through_tool(rng, folder, target_data):
+def interrupted(rng, target, model):
+    """The target as it may be found: mostly untouched, at times with some or
+    all of the patch's edits already written, as a run cut short leaves it."""
+    if isinstance(model, bytes) or rng.random() < 0.7:
+        return target
+    written = model if rng.random() < 0.3 else [edit for edit in model if rng.random() < 0.5]
+    return patch_model.apply_edits(target, written)
+
+
+def through_tool(rng, folder, original):
     failures = 0
     for case in range(TOOL_CASES):
-        patch = make_patch(rng, case, target_data)
+        patch = make_patch(rng, case, original)
+        model = patch_model.read_patch(patch, len(original))
+        target_data = interrupted(rng, original, model)
         target = folder.file("target.bin", target_data)
         patch_file = folder.file("patch.txt", patch)
         folder.file("bystander.bin", b"keep me")
@@ -172,10 +203,11 @@ def through_tool(rng, folder, target_data):
             problems.append("target changed size")
         if not output.endswith(SUCCESS) and after["target.bin"] != target_data:
             problems.append("target changed without a success line")
-        model = patch_model.read_patch(patch, len(target_data))
-        shown, whole, result = expected_outcome(target_data, model, switches)
-        if (output != shown) if whole else not output.startswith(shown):
-            problems.append("output %r, the model's %r" % (output[:300], shown[:300]))
+        expected_status, shown, result = expected_outcome(target_data, model, switches)
+        if status != expected_status:
+            problems.append("exit status %d, the model's %d" % (status, expected_status))
+        if output != shown:
+            problems.append("output %r, the model's %r" % (output[-300:], shown[-300:]))
         if after["target.bin"] != result:
             problems.append("the file is not what the model's edits give")
         del before["target.bin"], after["target.bin"]
