@@ -6,6 +6,8 @@ source "$TEST_SUPPORT/help_screens.sh"
 check_help_screens "$KELVADOR /?" Escape
 # A wider terminal shows the same rows, each ended by a line feed.
 check_help_screens "$KELVADOR /?" Enter 120
+# A printable key ends a wait too.
+check_help_screens "$KELVADOR /?" x
 
 # Any other height: no waits; the pages run on, scrolled by the console.
 for rows in 24 30 100; do
