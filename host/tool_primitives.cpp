@@ -16,6 +16,9 @@
 //                                bytes or a read fails.
 //   put(h, offsets, pieces, first, last)  a patch's writes: pieces[i] at offsets[i] (see
 //                                lib/f/edit_writes.h)
+//   kind(name)                   what a name leads to, without opening it: "file" and its size
+//                                (also 2 GiB or more), "folder", "other" (a device, a pipe, a
+//                                socket, a /proc file), or nil when it leads to nothing
 #include "host/tool_primitives.h"
 
 #include <algorithm>
@@ -220,9 +223,30 @@ int skip(lua_State* L) {
   return 1;
 }
 
+int kind(lua_State* L) {
+  const char* name = check_name(L, 1);
+  if (name == nullptr) return push_nil(L);
+  int64_t size = 0;
+  switch (files().entry_kind(name, size)) {
+    case EntryKind::kFile:
+      lua_pushliteral(L, "file");
+      push_whole(L, size);
+      return 2;
+    case EntryKind::kFolder:
+      lua_pushliteral(L, "folder");
+      return 1;
+    case EntryKind::kOther:
+      lua_pushliteral(L, "other");
+      return 1;
+    case EntryKind::kNothing:
+      break;
+  }
+  return push_nil(L);
+}
+
 const luaL_Reg kPrimitives[] = {
-    {"differ", differ}, {"agree", agree},         {"runs", runs},
-    {"skip", skip},     {"put", write_edits}, {nullptr, nullptr},
+    {"differ", differ}, {"agree", agree}, {"runs", runs}, {"skip", skip},
+    {"put", write_edits}, {"kind", kind}, {nullptr, nullptr},
 };
 
 }  // namespace

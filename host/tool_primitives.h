@@ -7,7 +7,7 @@
 
 namespace kv {
 
-// Pushes the table of helpers (`differ`, `agree`, `runs`, `skip`, `put`); returns 1.
+// Pushes the table of helpers (`differ`, `agree`, `runs`, `skip`, `put`, `kind`); returns 1.
 int push_tool_primitives(lua_State* L);
 
 }  // namespace kv

@@ -40,6 +40,14 @@ struct FindData {
   char alternate_name[14] = {};  // cAlternateFileName: the 8.3 name, empty when there is none
 };
 
+// What a name leads to.
+enum class EntryKind {
+  kNothing,  // no entry, or a name that can name none (a file's name and a separator)
+  kFile,     // a regular file, whose size is the count of its bytes
+  kFolder,
+  kOther,    // a device, a pipe, a socket, or a file whose size says nothing of its bytes
+};
+
 // One stretch of bytes to write at its own offset.
 struct WritePiece {
   uint32_t offset;
@@ -93,6 +101,9 @@ class Files {
   virtual bool find_first_file(const char* pattern, FindData& entry) = 0;
   // _stat: the size of a named file or folder (0 for a folder), without opening it.
   virtual bool stat(const char* path, int64_t& size) = 0;
+  // What `name` leads to, links followed, without opening it for reading or
+  // writing; a file's size (also 2 GiB or more) into `size`.
+  virtual EntryKind entry_kind(const char* name, int64_t& size) = 0;
   // rename of the C runtime: never replaces an existing target.
   virtual bool rename(const char* from, const char* to) = 0;
   // remove of the C runtime: files only, never a folder or a file in use.

@@ -1,5 +1,7 @@
 #include "platform/windows_names.h"
 
+#include <algorithm>
+
 #include "platform/files.h"
 
 namespace kv {
@@ -11,15 +13,17 @@ char folded(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' 
 
 bool is_dot_name(std::string_view name) { return name == "." || name == ".."; }
 
-// Adds one component, resolving "." and ".." by the text as Windows does: ".."
-// never climbs above the root.
-void add_component(WindowsPath& path, std::string_view component) {
-  if (component == ".") return;
-  if (component == "..") {
-    if (!path.components.empty()) path.components.pop_back();
-    return;
+// The non-empty components of `text`, between its separators.
+std::vector<std::string_view> components_of(std::string_view text) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = start;
+    while (end < text.size() && !is_separator(text[end])) ++end;
+    if (end > start) parts.push_back(text.substr(start, end - start));
+    start = end + 1;
   }
-  path.components.emplace_back(component);
+  return parts;
 }
 
 }  // namespace
@@ -29,23 +33,34 @@ bool is_drive_name(std::string_view text) {
          ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'));
 }
 
+std::string resolve_dot_components(std::string_view text) {
+  if (!is_drive_name(text) || text.size() < 3 || !is_separator(text[2])) return std::string(text);
+  const std::vector<std::string_view> parts = components_of(text.substr(2));
+  if (std::none_of(parts.begin(), parts.end(), is_dot_name)) return std::string(text);
+  std::vector<std::string_view> kept;
+  for (const std::string_view part : parts) {
+    if (part == "..") {
+      if (!kept.empty()) kept.pop_back();
+    } else if (part != ".") {
+      kept.push_back(part);
+    }
+  }
+  std::string resolved(text.substr(0, 2));
+  for (const std::string_view part : kept) resolved.append("\\").append(part);
+  if (kept.empty() || is_separator(text.back())) resolved.push_back('\\');
+  return resolved;
+}
+
 std::optional<WindowsPath> parse_windows_path(std::string_view text, NameUse use) {
   if (!is_drive_name(text) || text.find('\0') != std::string_view::npos) return std::nullopt;
   if (text[0] != 'C' && text[0] != 'c') return std::nullopt;  // no other drive exists
-  std::string_view rest = text.substr(2);
-  if (!rest.empty() && !is_separator(rest[0])) return std::nullopt;  // no per-drive folder
+  if (text.size() > 2 && !is_separator(text[2])) return std::nullopt;  // no per-drive folder
+  const std::string resolved = resolve_dot_components(text);
+  const std::string_view rest = std::string_view(resolved).substr(2);
+  std::vector<std::string_view> parts = components_of(rest);
   WindowsPath path;
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  while (start <= rest.size()) {
-    size_t end = start;
-    while (end < rest.size() && !is_separator(rest[end])) ++end;
-    if (end > start) parts.push_back(rest.substr(start, end - start));
-    start = end + 1;
-  }
   path.trailing_separator = !parts.empty() && is_separator(rest.back());
-  if (!path.trailing_separator && !parts.empty() && !is_dot_name(parts.back()) &&
-      !has_wildcard(parts.back())) {
+  if (!path.trailing_separator && !parts.empty() && !has_wildcard(parts.back())) {
     std::string_view& last = parts.back();
     while (!last.empty() && (last.back() == '.' || last.back() == ' ')) last.remove_suffix(1);
     if (last.empty()) {  // "x\..." names the folder x itself, which a search cannot find
@@ -56,12 +71,7 @@ std::optional<WindowsPath> parse_windows_path(std::string_view text, NameUse use
   for (size_t i = 0; i < parts.size(); ++i) {
     const bool last = i + 1 == parts.size();
     if (has_wildcard(parts[i]) && (use == NameUse::kName || !last)) return std::nullopt;
-    if (use == NameUse::kSearch) {
-      if (is_dot_name(parts[i])) return std::nullopt;
-      path.components.emplace_back(parts[i]);
-    } else {
-      add_component(path, parts[i]);
-    }
+    path.components.emplace_back(parts[i]);
   }
   if (use == NameUse::kSearch && (parts.empty() || path.trailing_separator)) return std::nullopt;
   return path;

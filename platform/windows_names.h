@@ -19,11 +19,10 @@ struct WindowsPath {
 };
 
 enum class NameUse {
-  // Opening, examining, renaming, deleting: no wildcards anywhere; "." and
-  // ".." are resolved by the text alone, as Windows does.
+  // Opening, examining, renaming, deleting: no wildcards anywhere.
   kName,
-  // A directory search: wildcards only in the last component; "." and ".."
-  // components, a trailing separator and a bare root find nothing.
+  // A directory search: wildcards only in the last component; a trailing
+  // separator and a bare root find nothing.
   kSearch,
 };
 
@@ -31,9 +30,18 @@ enum class NameUse {
 // used. On Linux every other name is the system's own.
 bool is_drive_name(std::string_view text);
 
-// Splits the drive name `text` into its components. Gives nothing for a name
-// that cannot be found: no drive name, a drive other than C, a drive letter
-// not followed by a separator ("C:name"), or a wildcard where `use` allows
+// The drive name `text` with its "." and ".." components resolved in the
+// text, as Windows resolves a full path name before it looks anything up:
+// "." is dropped and ".." takes away the component before it, never going
+// above the drive's root ("C:\..\x" is "C:\x"); a separator at the end stays.
+// Only where the name holds such a component are its separators rewritten,
+// as single backslashes. Any other text comes back as it is.
+std::string resolve_dot_components(std::string_view text);
+
+// Splits the drive name `text` into its components, "." and ".." resolved as
+// above. Gives nothing for a name that cannot be found: no drive name, a
+// drive other than C, a drive letter not followed by a separator ("C:name"),
+// or a wildcard where `use` allows
 // none. "C:" alone names the root. As Windows
 // does, the last component loses its trailing dots and spaces ("a.bin. "
 // names a.bin) unless a separator follows it or it holds a wildcard.

@@ -4,22 +4,49 @@
 
 local METHOD = "\n Method: Kelvador File1.ext File2.ext [/P [/F|/R]]   Detailed help: Kelvador /?\n"
 
--- The size of a named file, or nil after saying why there is none: files
--- of 2 GiB or more lie outside the tool's 32-bit positions.
-local function SizeOf(name, role)
-  local size = f.chk(name)
-  if size == nil then
-    -- Only a drive name takes wildcards; in a native name they are letters.
-    if find(name, "^%a:") and find(name, "[*?]") then
-      Failure("The " .. role .. " file name holds a wildcard!\n")
-    else
-      Failure("The " .. role .. " file is too large! Files must be under 2 GiB.\n")
-    end
+-- Only a drive name takes wildcards; in a native name they are letters.
+local function HoldsWildcard(name)
+  return find(name, "^%a:") and find(name, "[*?]")
+end
+
+-- The first check of a named file: that the name leads to a file, whose
+-- parts f.pne writes into `parts`. Gives true and the file's size (none yet
+-- for a name with a wildcard), or false after saying why not.
+local function Locate(parts, name, role)
+  local found = f.pne(parts, name)
+  local kind, size = "file", nil
+  if found == 2 then
+    kind = "folder"
+  elseif found ~= 1 then
+    kind = nil
+  elseif not HoldsWildcard(name) then
+    kind, size = Kind(name)
+  end
+  if kind == "file" then return true, size end
+  if kind == "folder" then
+    Failure("The " .. role .. " file is a folder, not a file!\n")
+  elseif kind == "other" then
+    Failure("The " .. role .. " file is not a regular file!\n")
+  else
+    -- Also a file's name followed by a separator, which names nothing.
+    Failure("The " .. role .. " file does not exist!\n")
+  end
+  return false
+end
+
+-- The second check: a size the tool can work with, or nil after saying why
+-- not. Files of 2 GiB or more lie outside the tool's 32-bit positions.
+local function SizeOf(name, size, role)
+  if HoldsWildcard(name) then
+    Failure("The " .. role .. " file name holds a wildcard!\n")
+  elseif size == nil or size > 2147483647 then
+    Failure("The " .. role .. " file is too large! Files must be under 2 GiB.\n")
   elseif size == 0 then
     Failure("The " .. role .. " file is empty!\n")
-    return nil
+  else
+    return size
   end
-  return size
+  return nil
 end
 
 -- Reads the command line and does what it asks. Gives the exit status: 0
@@ -46,9 +73,8 @@ function Main()
 
   c.set("\n")
   FP1 = {}
-  if f.pne(FP1, arg[1]) ~= 1 then
-    return Failure("The source file does not exist!\n")
-  end
+  local found1, size1 = Locate(FP1, arg[1], "source")
+  if not found1 then return 2 end
   if arg[2] == nil then
     Failure("The second file is not named!\n")
     c.att(7)
@@ -56,12 +82,11 @@ function Main()
     return 2
   end
   FP2 = {}
-  if f.pne(FP2, arg[2]) ~= 1 then
-    return Failure("The second file does not exist!\n")
-  end
-  local size1 = SizeOf(arg[1], "source")
+  local found2, size2 = Locate(FP2, arg[2], "second")
+  if not found2 then return 2 end
+  size1 = SizeOf(arg[1], size1, "source")
   if not size1 then return 2 end
-  local size2 = SizeOf(arg[2], "second")
+  size2 = SizeOf(arg[2], size2, "second")
   if not size2 then return 2 end
 
   local path1 = FP1.lp .. FP1.ln .. FP1.le

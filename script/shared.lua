@@ -44,6 +44,17 @@ local function Emit(line)
   if BatchCount >= 512 or BatchBytes >= 65536 then FlushOutput() end
 end
 
+-- What a name leads to: "file" and its size, "folder", "other" (a device, a
+-- pipe, a file whose size says nothing of its bytes), or nil. The script
+-- equivalent sees only what the `f` table shows: an entry that is no folder
+-- is a file, with nil for a size that f.chk does not give.
+local Kind = Native.kind or function(name)
+  local found = f.pne({}, name)
+  if found == 2 then return "folder" end
+  if found == 1 then return "file", f.chk(name) end
+  return nil
+end
+
 -- The first position from `from` (1 when absent) on where two byte strings
 -- differ, over their common length; nil when they agree to its end.
 local Differ = Native.differ or function(s1, s2, from)

@@ -105,9 +105,12 @@ int64_t find_path_parts(Files& files, std::string_view path, bool attribute_mode
   if (path.find('\0') == std::string_view::npos) {
     if (is_drive_name(path)) {
       // Only drive names that fit the texts: a separator after the colon, or
-      // one character more that stands for the root ("C:x").
+      // one character more that stands for the root ("C:x"). "." and ".."
+      // are resolved before the walk, as Windows resolves them: a lookup of
+      // a name that ends in ".." would report the folder it leads to, and
+      // the walk would append that folder's name to the wrong place.
       if (path.size() <= PartText::kCapacity && (path.size() <= 3 || is_separator(path[2])))
-        found = find_drive_path(files, path, parts, attributes);
+        found = find_drive_path(files, resolve_dot_components(path), parts, attributes);
     } else {
       found = find_native_path(files, path, parts, attributes);
     }

@@ -4,9 +4,11 @@
 // table of our own, so no number a script makes up can reach a descriptor
 // that is not one of its open files.
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -78,6 +80,33 @@ bool rename_without_replacing(const char* from, const char* to, bool folder) {
 
 bool stat_following_links(const std::string& path, struct stat& info) {
   return ::stat(path.c_str(), &info) == 0 || ::lstat(path.c_str(), &info) == 0;
+}
+
+// Whether `path` lies on a file system whose files the kernel makes up as
+// they are read (/proc, /sys and their kind): their sizes say nothing of
+// their bytes (0 for a /proc file full of text, 4096 for a /sys file of a few
+// bytes), and a write there is a command to the kernel, not a patch.
+bool on_pseudo_file_system(const std::string& path) {
+  struct statfs system;
+  if (::statfs(path.c_str(), &system) != 0) return false;
+  switch (static_cast<unsigned long>(system.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case SELINUX_MAGIC:
+    case SMACK_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case PSTOREFS_MAGIC:
+    case EFIVARFS_MAGIC:
+    case BPF_FS_MAGIC:
+    case BINFMTFS_MAGIC:
+      return true;
+    default:
+      return false;
+  }
 }
 
 class PosixFiles final : public Files {
@@ -213,6 +242,16 @@ class PosixFiles final : public Files {
     if (!path || ::stat(path->c_str(), &info) != 0) return false;
     size = S_ISDIR(info.st_mode) ? 0 : info.st_size;
     return true;
+  }
+
+  EntryKind entry_kind(const char* name, int64_t& size) override {
+    const auto path = linux_path(name, LastComponent::kMustExist);
+    struct stat info;
+    if (!path || ::stat(path->c_str(), &info) != 0) return EntryKind::kNothing;
+    if (S_ISDIR(info.st_mode)) return EntryKind::kFolder;
+    if (!S_ISREG(info.st_mode) || on_pseudo_file_system(*path)) return EntryKind::kOther;
+    size = info.st_size;
+    return EntryKind::kFile;
   }
 
   bool rename(const char* from, const char* to) override {

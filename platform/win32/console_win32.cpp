@@ -3,9 +3,12 @@
 // every console call fails by itself and only WriteFile reaches the output;
 // those bytes are then kept and written in blocks, as one WriteFile per run
 // would make a long listing crawl.
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -18,6 +21,11 @@ int _dowildcard = 0;
 
 namespace kv {
 namespace {
+
+// The programs' own lines on standard error end with a line feed alone, as
+// their standard output lines do and as on Linux; the C runtime's text mode
+// would put a carriage return before each. Set before main, for every line.
+const bool standard_error_binary = _setmode(_fileno(stderr), _O_BINARY) != -1;
 
 // The library keeps positions in 8 bits. A screen buffer larger than 256
 // cells on a side (a modern console keeps thousands of rows) is served

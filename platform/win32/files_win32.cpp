@@ -54,6 +54,15 @@ DWORD move_method(MoveMethod method) {
   return FILE_END;
 }
 
+// A device name (CON, NUL, COM1, also nul.txt or C:\t\NUL) is a device, not
+// a file: the system's full name for it is \\.\NAME. Told by the text alone,
+// so that no device is opened to find out.
+bool names_device(const char* name) {
+  char full[MAX_PATH];
+  const DWORD length = GetFullPathNameA(name, sizeof full, full, nullptr);
+  return length >= 4 && length < sizeof full && std::strncmp(full, "\\\\.\\", 4) == 0;
+}
+
 bool is_dot_entry(const char* name) {
   return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
 }
@@ -178,6 +187,25 @@ class Win32Files final : public Files {
     if (_stati64(path, &status) != 0) return false;
     size = (status.st_mode & _S_IFDIR) != 0 ? 0 : status.st_size;
     return true;
+  }
+
+  EntryKind entry_kind(const char* name, int64_t& size) override {
+    if (names_device(name)) return EntryKind::kOther;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (GetFileAttributesExA(name, GetFileExInfoStandard, &data)) {
+      if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EntryKind::kFolder;
+      size = (int64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+      return EntryKind::kFile;
+    }
+    // No file or folder; what a system serves beside them (Wine shows a Unix
+    // pipe or device this way) opens without access to its data, which
+    // neither reads nor disturbs it, and tells its type.
+    const HANDLE entry = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (entry == INVALID_HANDLE_VALUE) return EntryKind::kNothing;
+    const DWORD type = GetFileType(entry);
+    CloseHandle(entry);
+    return type == FILE_TYPE_DISK ? EntryKind::kNothing : EntryKind::kOther;
   }
 
   bool rename(const char* from, const char* to) override { return std::rename(from, to) == 0; }

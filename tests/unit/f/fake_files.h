@@ -123,8 +123,10 @@ class FakeFiles final : public Files {
                ? kAttributeDirectory
                : kInvalidFileAttributes;
   }
+  // As on Windows, "." and ".." are resolved in the text first: a pattern
+  // that ends in ".." reports the folder that it leads to.
   bool find_first_file(const char* pattern, FindData& data) override {
-    const std::string text = pattern;
+    const std::string text = resolved(pattern);
     const size_t cut = text.rfind('\\');
     const std::string folder = text.substr(0, cut);
     const std::string name = text.substr(cut + 1);
@@ -150,6 +152,14 @@ class FakeFiles final : public Files {
     const auto found = lookup(path);
     if (found) size = static_cast<int64_t>(entries[*found].bytes.size());
     return found.has_value();
+  }
+  EntryKind entry_kind(const char* path, int64_t& size) override {
+    const auto found = lookup(path);
+    if (!found) return EntryKind::kNothing;
+    const Entry& entry = entries.at(*found);
+    if ((entry.attributes & kAttributeDirectory) != 0) return EntryKind::kFolder;
+    size = static_cast<int64_t>(entry.bytes.size());
+    return EntryKind::kFile;
   }
   bool rename(const char*, const char*) override { return false; }
   bool remove(const char* path) override {
@@ -187,6 +197,23 @@ class FakeFiles final : public Files {
     uint32_t offset;
   };
 
+  static std::string resolved(const std::string& pattern) {
+    std::vector<std::string> kept;
+    size_t start = 3;
+    while (start <= pattern.size()) {
+      const size_t end = std::min(pattern.find('\\', start), pattern.size());
+      const std::string component = pattern.substr(start, end - start);
+      if (component == "..") {
+        if (!kept.empty()) kept.pop_back();
+      } else if (component != ".") {
+        kept.push_back(component);
+      }
+      start = end + 1;
+    }
+    std::string text = pattern.substr(0, 2);
+    for (const std::string& component : kept) text += "\\" + component;
+    return text;
+  }
   std::optional<std::string> lookup(const char* path) const {
     for (const auto& [stored, entry] : entries)
       if (same_name_ignoring_case(stored, path)) return stored;

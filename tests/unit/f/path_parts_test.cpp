@@ -64,6 +64,37 @@ TEST(PathParts, WorkedExamplesWithShortNames) {
   EXPECT_EQ(path_parts(R"(Q:\x.txt)", ", 2.5").substr(0, 3), "-1|");
 }
 
+// A system that resolves "." and ".." itself reports, for a name that ends in
+// "..", the folder it leads to; the parts must still be those of the entry
+// named, never of a decoy at the path that appending each report makes up.
+TEST(PathParts, DotComponentsLeadToTheNamedEntryOnly) {
+  FakeFiles disk;
+  const FakeFiles::Entry folder{kAttributeDirectory, "", ""};
+  const FakeFiles::Entry file{kAttributeArchive, "", "x"};
+  for (const char* path : {"C:\\dd", "C:\\dd\\d", "C:\\dd\\dd", "C:\\dd\\d\\dd",
+                           "C:\\dd\\d\\dd\\d", "C:\\dd\\d\\d", "C:\\dd\\dd\\d"})
+    disk.add(path, folder);
+  disk.add("C:\\dd\\d\\v.bin", file);
+  for (const char* decoy : {"C:\\dd\\d\\dd\\d\\v.bin", "C:\\dd\\dd\\d\\v.bin",
+                            "C:\\dd\\d\\d\\v.bin"})
+    disk.add(decoy, file);
+  const struct {
+    const char* path;
+    const char* parts;
+  } cases[] = {
+      {R"(C:\dd\d\..\d\v.bin)", R"(1|C:\dd\d\|v|.bin|C:\\\||)"},   // middle
+      {R"(C:\dd\.\d\v.bin)", R"(1|C:\dd\d\|v|.bin|C:\\\||)"},
+      {R"(C:\.\dd\d\v.bin)", R"(1|C:\dd\d\|v|.bin|C:\\\||)"},      // first
+      {R"(C:\..\..\dd\d\v.bin)", R"(1|C:\dd\d\|v|.bin|C:\\\||)"},  // above the root
+      {R"(C:\dd\d\dd\..\..\d\.\.\v.bin)", R"(1|C:\dd\d\|v|.bin|C:\\\||)"},  // in a row
+      {R"(C:\dd\d\v.bin\..)", R"(2|C:\dd\|d\||C:\\|\|)"},              // last
+      {R"(C:\dd\d\.)", R"(2|C:\dd\|d\||C:\\|\|)"},
+      {R"(C:\dd\..)", R"(2|||C:\|||C:\)"},
+      {R"(C:\dd\d\..\x.bin)", R"(0|C:\|dd\||C:\|\|)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(path_parts(c.path), c.parts) << c.path;
+}
+
 class PathPartsOnDisk : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -115,8 +146,11 @@ TEST_F(PathPartsOnDisk, LongFormIsTheCanonicalPath) {
       // Missing components: the deepest entry found, without the extension split.
       {R"({D}Sub.Dir\Missing.txt)", R"(0|{D}|Sub.Dir\|)"},
       {R"({D}Sub.Dir\Data.Bin\x)", R"(0|{D}Sub.Dir\|Data.Bin|)"},
-      {R"({D}Sub.Dir\..\Sub.Dir\Data.Bin)", R"(0|{D}|Sub.Dir\|)"},
-      {R"({D}Sub.Dir\.\Data.Bin)", R"(0|{D}|Sub.Dir\|)"},
+      // "." and ".." are resolved in the text first, as Windows does.
+      {R"({D}Sub.Dir\..\Sub.Dir\Data.Bin)", R"(1|{D}Sub.Dir\|Data|.Bin)"},
+      {R"({D}Sub.Dir\.\Data.Bin)", R"(1|{D}Sub.Dir\|Data|.Bin)"},
+      {R"({D}Sub.Dir\..\Missing\..\Sub.Dir\Data.Bin)", R"(1|{D}Sub.Dir\|Data|.Bin)"},
+      {R"({D}Sub.Dir\Data.Bin\..)", R"(2|{D}|Sub|.Dir\)"},
       // A doubled separator at the end asks for an entry with an empty name.
       {R"({D}Sub.Dir\\)", R"(0|{D}|Sub.Dir\|)"},
       {R"({D}Sub.Dir/\)", R"(0|{D}|Sub.Dir\|)"},

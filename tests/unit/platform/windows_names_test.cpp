@@ -45,9 +45,11 @@ TEST(WindowsNames, NamesSplitIntoComponents) {
       {R"(sub\a.bin)", "refused", "refused"},
       {"", "refused", "refused"},
       {std::string_view("C:\\a\0b", 6), "refused", "refused"},
-      // "." and "..": resolved by the text for names, never found by a search.
-      {R"(C:\tmp\.\x\..\a)", "/tmp/a", "refused"},
-      {R"(C:\..\..\tmp)", "/tmp", "refused"},
+      // "." and "..": resolved by the text, as Windows resolves them.
+      {R"(C:\tmp\.\x\..\a)", "/tmp/a", "/tmp/a"},
+      {R"(C:\..\..\tmp)", "/tmp", "/tmp"},
+      {R"(C:\tmp\..)", "/", "refused"},
+      {R"(C:\tmp\x\..\)", "/tmp/", "refused"},
       // Wildcards: in the last component of a search only.
       {R"(C:\tmp\*.bin)", "refused", "/tmp/*.bin"},
       {R"(C:\tmp\a?.bin)", "refused", "/tmp/a?.bin"},
@@ -65,6 +67,35 @@ TEST(WindowsNames, NamesSplitIntoComponents) {
     EXPECT_EQ(split(c.text, NameUse::kName), c.name) << c.text;
     EXPECT_EQ(split(c.text, NameUse::kSearch), c.search) << c.text;
   }
+}
+
+TEST(WindowsNames, DotComponentsAreResolvedInTheText) {
+  const struct {
+    const char* text;
+    const char* resolved;
+  } cases[] = {
+      {R"(C:\t\..\t\.\one.bin)", R"(C:\t\one.bin)"},
+      {R"(C:\.\t\one.bin)", R"(C:\t\one.bin)"},           // first component
+      {R"(C:\t\d\..\d\v.bin)", R"(C:\t\d\v.bin)"},       // middle
+      {R"(C:\t\d\..)", R"(C:\t)"},                         // last
+      {R"(C:\t\d\.)", R"(C:\t\d)"},
+      {R"(C:\t\d\..\)", R"(C:\t\)"},                       // a separator after it stays
+      {R"(C:\t\a\b\..\..\x)", R"(C:\t\x)"},              // several in a row
+      {R"(C:\t\.\.\x)", R"(C:\t\x)"},
+      {R"(C:\..\x)", R"(C:\x)"},                            // never above the root
+      {R"(C:\t\..\..\..\x)", R"(C:\x)"},
+      {R"(C:\..)", R"(C:\)"},
+      {R"(c:/t/./x/../one.bin)", R"(c:\t\one.bin)"},         // separators become backslashes
+      {R"(C:\bat\..\data\app.bin)", R"(C:\data\app.bin)"},  // %~dp0..\data in a batch file
+      // Names that are no dot components, and names without any, stay as written.
+      {R"(C:\t\...\a..b\.x\x.)", R"(C:\t\...\a..b\.x\x.)"},
+      {R"(C:\t\\x//)", R"(C:\t\\x//)"},
+      {"C:..", "C:.."},
+      {"C:", "C:"},
+      {"../x", "../x"},
+      {"./a/../b", "./a/../b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(resolve_dot_components(c.text), c.resolved) << c.text;
 }
 
 TEST(WindowsNames, DriveNamesBeginWithALetterAndAColon) {
