@@ -79,28 +79,19 @@ run "$KELVADOR" "$(win one.bin)" "$(win link.bin)"
 expect_output "second is the source by a link" '\nThe second file can not be opened! It is in use, or it is the source file.\n'
 expect_status "second is the source by a link" 2
 
-# A file that gives fewer bytes than its size (a kernel file says 4096 and
-# gives a few): the lines found so far, then the line that says which file
-# fell short, and no length line.
-special=/sys/kernel/profiling
-if [ -f "$special" ] && [ "$(stat -c %s "$special")" -gt "$(wc -c <"$special")" ]; then
-  python3 - "$special" <<'PY'
-import sys
-given = open(sys.argv[1], "rb").read()
-open("short.bin", "wb").write(bytes([given[0] ^ 1]) + given[1:] + b"A" * (4096 - len(given)))
-PY
-  first=$(head -c 1 short.bin | xxd -p -u)
-  given=$(head -c 1 "$special" | xxd -p -u)
-  special_name=$(printf 'C:%s' "$special" | tr / '\\')
-  run "$KELVADOR" "$(win short.bin)" "$special_name"
-  expect_output "second file falls short" "$(heading short.bin "$special_name")00000000: $first $given\nThe second file could not be read to its end!\n"
-  expect_status "second file falls short" 2
-  run "$KELVADOR" "$special_name" "$(win short.bin)"
-  expect_output "source file falls short" "$(heading "$special_name" short.bin)00000000: $given $first\nThe source file could not be read to its end!\n"
-  expect_status "source file falls short" 2
-else
-  skip "no kernel file that falls short of its size: short reads not tested"
-fi
+# A file that gives fewer bytes than its size (one cut short while it is
+# listed): the lines found so far, then the line that says which file fell
+# short, and no length line. The tool's script runs under the script runner
+# with f.chk saying 4096 bytes for short.bin, which holds 100.
+python3 -c 'open("long.bin", "wb").write(b"0" + b"A" * 4095); open("short.bin", "wb").write(b"1" + b"A" * 99)'
+{ printf 'local chk = f.chk\nf.chk = function(name) if strfind(name, "short") then return 4096 end return chk(name) end\n'
+  cat "$KELVADOR_SCRIPT"; } >short.lua
+run "$KELVADOR_LUA" short.lua "$(win long.bin)" "$(win short.bin)"
+expect_output "second file falls short" "$(heading long.bin short.bin)00000000: 30 31\nThe second file could not be read to its end!\n"
+expect_status "second file falls short" 2
+run "$KELVADOR_LUA" short.lua "$(win short.bin)" "$(win long.bin)"
+expect_output "source file falls short" "$(heading short.bin long.bin)00000000: 31 30\nThe source file could not be read to its end!\n"
+expect_status "source file falls short" 2
 
 # The failure lines are red (colour 4), shown by a script that records the
 # colours around the tool script's own run.

@@ -34,13 +34,13 @@ cases=(
   "ONE.BIN|missing"
   "s*.bin|missing"
   "one.bin/|missing"
-  "sub|missing"
+  "sub|folder"
   "dangling.bin|missing"
   "|missing"
   # Drive names: the Windows rules, letter case ignored, the names as stored.
   "$(drive "$home/one.bin")|$(drive "$home/one.bin")"
   "c:$home/ONE.BIN|$(drive "$home/one.bin")"
-  "$(drive "$home/sub/../one.bin")|missing"  # f.pne finds no "." or ".." in a drive name
+  "$(drive "$home/sub/../one.bin")|$(drive "$home/one.bin")"
   "$(drive "$home/one.bin"). .|$(drive "$home/one.bin")"
   "$(drive "$home/link.bin")|$(drive "$home/link.bin")"
   "Q:\\one.bin|missing"
@@ -50,6 +50,9 @@ for entry in "${cases[@]}"; do
   run "$KELVADOR" "$name" two.bin
   if [ "$shown" = missing ]; then
     expect_output "'$name'" '\nThe source file does not exist!\n'
+    expect_status "'$name'" 2
+  elif [ "$shown" = folder ]; then
+    expect_output "'$name'" '\nThe source file is a folder, not a file!\n'
     expect_status "'$name'" 2
   else
     expect_output "'$name'" "$(printf '\\nComparing files:\\n  %s\\n  %s\\n' \
@@ -116,5 +119,42 @@ run "$KELVADOR_LUA" -e 'c.set(format("%s %s %s %s", f.save(arg[1] .. "x.bin.", "
   f.chk(arg[1] .. "X.BIN "), f.chk("x.bin."), f.del(arg[1] .. "x.bin . ")))' "$(drive "$home")\\"
 expect_output "trailing dots and spaces" '1 1 nil 1'
 [ -z "$(ls "$home" | grep '^x')" ] || fail "trailing dots: files left: $(ls "$home" | grep '^x')"
+
+# Drive names with "." and ".." in every position lead to the file they
+# name, never to a decoy; names that lead to a folder, a pipe, a device or
+# nothing say so. (tests/wine/names_test.sh runs the same cases through
+# both builds.)
+CASE="$WORK/case"
+source "$TEST_SUPPORT/name_cases.sh"
+road() {
+  local program=$KELVADOR words=() word
+  [ "$2" = lua ] && program=$KELVADOR_LUA
+  for word in "${@:3}"; do words+=("${word//@:/C:}"); done
+  rm -rf "$CASE" && mkdir -p "$CASE" && (cd "$CASE" && lay_out_names)
+  run "$program" "${words[@]}"
+}
+check_dot_names
+check_kinds
+
+# Linux alone: files that the kernel makes up as they are read (/proc and
+# /sys, whose sizes say nothing of their bytes), sockets, and native names of
+# such entries. None is read or written.
+python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' "$WORK/socket"
+mkfifo "$WORK/pipe"
+printf 'ABC' >"$WORK/abc.bin"
+for entry in "/proc/self/status|source" "C:\\proc\\self\\status|source" \
+  "/proc/version|second" "$WORK/socket|source" "$WORK/pipe|second" \
+  "/dev/null|source" "$(win socket)|second" "/sys/kernel/profiling|second"; do
+  IFS='|' read -r name role <<<"$entry"
+  case $name in /*) [ -e "$name" ] || { skip "no $name here"; continue; } ;; esac
+  case $role in
+    source) words=("$name" "$WORK/abc.bin") line='The source file is not a regular file!' ;;
+    second) words=("$WORK/abc.bin" "$name" /P) line='The second file is not a regular file!' ;;
+  esac
+  run "$KELVADOR" "${words[@]}"
+  expect_output "'$name' as the $role" "\n$line\n"
+  expect_status "'$name' as the $role" 2
+done
+expect_file_bytes "special files" "$WORK/abc.bin" ABC
 
 finish

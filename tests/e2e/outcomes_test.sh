@@ -41,7 +41,8 @@ missing source~$(f nothere.bin);$(f two.bin)~\nThe source file does not exist!\n
 missing second~$(f app.bin);$(f nothere.bin)~\nThe second file does not exist!\n~2~~
 missing native name~nothere.bin;two.bin~\nThe source file does not exist!\n~2~~
 help word first~/?;$(f two.bin)~\nThe source file does not exist!\n~2~~
-folder as source~$(f folder);$(f two.bin)~\nThe source file does not exist!\n~2~~
+folder as source~$(f folder);$(f two.bin)~\nThe source file is a folder, not a file!\n~2~~
+folder as patch~$(f app.bin);$(f folder);/P~\nThe second file is a folder, not a file!\n~2~app.bin~0123456789ABCDEF
 empty source~$(f empty.bin);$(f two.bin)~\nThe source file is empty!\n~2~~
 empty second~$(f app.bin);$(f empty.bin)~\nThe second file is empty!\n~2~~
 one missing file~$(f nothere.bin)~\nThe source file does not exist!\n~2~~

@@ -62,8 +62,8 @@ both() {
     diff <(od -c "$WORK/linux.out") <(od -c "$WORK/out") | head -20 >&2
   fi
   [ "$status" = "$linux_status" ] || fail "$name: exit status $status, Linux build $linux_status"
-  # Standard error is text for a person: Windows ends its lines with CR LF.
-  if ! cmp -s "$WORK/linux.err" <(tr -d '\r' <"$WORK/windows.err" | LC_ALL=C sed 's/Z:\\/C:\\/g'); then
+  # Standard error's lines end with a line feed alone on both builds.
+  if ! cmp -s "$WORK/linux.err" <(LC_ALL=C sed 's/Z:\\/C:\\/g' "$WORK/windows.err"); then
     fail "$name: standard error differs: '$(cat "$WORK/windows.err")' against '$(cat "$WORK/linux.err")'"
   fi
   cmp -s "$WORK/linux.files" "$WORK/windows.files" ||
