@@ -245,8 +245,8 @@ int kind(lua_State* L) {
 }
 
 const luaL_Reg kPrimitives[] = {
-    {"differ", differ}, {"agree", agree}, {"runs", runs}, {"skip", skip},
-    {"put", write_edits}, {"kind", kind}, {nullptr, nullptr},
+    {"differ", differ},   {"agree", agree}, {"runs", runs},     {"skip", skip},
+    {"put", write_edits}, {"kind", kind},   {nullptr, nullptr},
 };
 
 }  // namespace

@@ -44,7 +44,7 @@ struct FindData {
 enum class EntryKind {
   kNothing,  // no entry, or a name that can name none (a file's name and a separator)
   kFile,     // a regular file, whose size is the count of its bytes
-  kFolder,
+  kFolder,   // a folder, also a drive's root
   kOther,    // a device, a pipe, a socket, or a file whose size says nothing of its bytes
 };
 

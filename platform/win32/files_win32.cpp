@@ -200,8 +200,9 @@ class Win32Files final : public Files {
     // No file or folder; what a system serves beside them (Wine shows a Unix
     // pipe or device this way) opens without access to its data, which
     // neither reads nor disturbs it, and tells its type.
-    const HANDLE entry = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE entry =
+        CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (entry == INVALID_HANDLE_VALUE) return EntryKind::kNothing;
     const DWORD type = GetFileType(entry);
     CloseHandle(entry);

@@ -71,23 +71,23 @@ TEST(PathParts, DotComponentsLeadToTheNamedEntryOnly) {
   FakeFiles disk;
   const FakeFiles::Entry folder{kAttributeDirectory, "", ""};
   const FakeFiles::Entry file{kAttributeArchive, "", "x"};
-  for (const char* path : {"C:\\dd", "C:\\dd\\d", "C:\\dd\\dd", "C:\\dd\\d\\dd",
-                           "C:\\dd\\d\\dd\\d", "C:\\dd\\d\\d", "C:\\dd\\dd\\d"})
+  for (const char* path : {"C:\\dd", "C:\\dd\\d", "C:\\dd\\dd", "C:\\dd\\d\\dd", "C:\\dd\\d\\dd\\d",
+                           "C:\\dd\\d\\d", "C:\\dd\\dd\\d"})
     disk.add(path, folder);
   disk.add("C:\\dd\\d\\v.bin", file);
-  for (const char* decoy : {"C:\\dd\\d\\dd\\d\\v.bin", "C:\\dd\\dd\\d\\v.bin",
-                            "C:\\dd\\d\\d\\v.bin"})
+  for (const char* decoy :
+       {"C:\\dd\\d\\dd\\d\\v.bin", "C:\\dd\\dd\\d\\v.bin", "C:\\dd\\d\\d\\v.bin"})
     disk.add(decoy, file);
   const struct {
     const char* path;
     const char* parts;
   } cases[] = {
-      {R"(C:\dd\d\..\d\v.bin)", R"(1|C:\dd\d\|v|.bin|C:\\\||)"},   // middle
+      {R"(C:\dd\d\..\d\v.bin)", R"(1|C:\dd\d\|v|.bin|C:\\\||)"},  // middle
       {R"(C:\dd\.\d\v.bin)", R"(1|C:\dd\d\|v|.bin|C:\\\||)"},
-      {R"(C:\.\dd\d\v.bin)", R"(1|C:\dd\d\|v|.bin|C:\\\||)"},      // first
-      {R"(C:\..\..\dd\d\v.bin)", R"(1|C:\dd\d\|v|.bin|C:\\\||)"},  // above the root
+      {R"(C:\.\dd\d\v.bin)", R"(1|C:\dd\d\|v|.bin|C:\\\||)"},               // first
+      {R"(C:\..\..\dd\d\v.bin)", R"(1|C:\dd\d\|v|.bin|C:\\\||)"},           // above the root
       {R"(C:\dd\d\dd\..\..\d\.\.\v.bin)", R"(1|C:\dd\d\|v|.bin|C:\\\||)"},  // in a row
-      {R"(C:\dd\d\v.bin\..)", R"(2|C:\dd\|d\||C:\\|\|)"},              // last
+      {R"(C:\dd\d\v.bin\..)", R"(2|C:\dd\|d\||C:\\|\|)"},                   // last
       {R"(C:\dd\d\.)", R"(2|C:\dd\|d\||C:\\|\|)"},
       {R"(C:\dd\..)", R"(2|||C:\|||C:\)"},
       {R"(C:\dd\d\..\x.bin)", R"(0|C:\|dd\||C:\|\|)"},

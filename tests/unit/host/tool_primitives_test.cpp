@@ -2,6 +2,8 @@
 #include "host/tool_primitives.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -167,6 +169,39 @@ TEST(ToolPrimitives, PutWritesThePiecesOrRefuses) {
     results[#results + 1] = f.load(D .. 't.bin')
     return a.str(results, ' '))"),
             "true nil nil nil aBCdeFgH ");
+}
+
+// kind tells what a name leads to without opening it, drive names with "."
+// and ".." resolved, and gives a file's whole size, also past 2 GiB.
+TEST(ToolPrimitives, KindTellsFilesFoldersAndEverythingElse) {
+  testing::TempFolder folder;
+  folder.write("sub/a.bin", "abc");
+  folder.write("empty.bin", "");
+  ASSERT_EQ(::mkfifo(folder.path("pipe").c_str(), 0600), 0);
+  folder.write("big.bin", "");
+  ASSERT_EQ(::truncate(folder.path("big.bin").c_str(), int64_t{3} << 30), 0);  // sparse
+  const Case cases[] = {
+      {R"(D .. [[sub\a.bin]])", "file 3"},
+      {R"(D .. [[sub\..\sub\.\A.BIN]])", "file 3"},
+      {R"(D .. [[empty.bin]])", "file 0"},
+      {R"(D .. [[big.bin]])", "file 3221225472"},
+      {R"(D .. [[sub]])", "folder nil"},
+      {R"(D .. [[sub\a.bin\..]])", "folder nil"},
+      {R"(D .. [[pipe]])", "other nil"},
+      {R"([[/dev/null]])", "other nil"},
+      {R"([[/proc/self/status]])", "other nil"},
+      {R"(D .. [[sub\a.bin\]])", "nil nil"},
+      {R"(D .. [[sub\*.bin]])", "nil nil"},
+      {R"(D .. [[nothere.bin]])", "nil nil"},
+      {R"(D .. [[sub\a.bin]] .. '\0')", "nil nil"},
+      {R"('')", "nil nil"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(with_primitives("local D = [[" + folder.windows() + "]] local kind, size = N.kind(" +
+                              c.code + ") return format('%s %s', kind, size)"),
+              c.expected)
+        << c.code;
+  }
 }
 
 TEST(ToolPrimitives, RejectWrongArguments) {

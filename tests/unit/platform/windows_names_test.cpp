@@ -75,17 +75,17 @@ TEST(WindowsNames, DotComponentsAreResolvedInTheText) {
     const char* resolved;
   } cases[] = {
       {R"(C:\t\..\t\.\one.bin)", R"(C:\t\one.bin)"},
-      {R"(C:\.\t\one.bin)", R"(C:\t\one.bin)"},           // first component
-      {R"(C:\t\d\..\d\v.bin)", R"(C:\t\d\v.bin)"},       // middle
-      {R"(C:\t\d\..)", R"(C:\t)"},                         // last
+      {R"(C:\.\t\one.bin)", R"(C:\t\one.bin)"},     // first component
+      {R"(C:\t\d\..\d\v.bin)", R"(C:\t\d\v.bin)"},  // middle
+      {R"(C:\t\d\..)", R"(C:\t)"},                  // last
       {R"(C:\t\d\.)", R"(C:\t\d)"},
-      {R"(C:\t\d\..\)", R"(C:\t\)"},                       // a separator after it stays
-      {R"(C:\t\a\b\..\..\x)", R"(C:\t\x)"},              // several in a row
+      {R"(C:\t\d\..\)", R"(C:\t\)"},         // a separator after it stays
+      {R"(C:\t\a\b\..\..\x)", R"(C:\t\x)"},  // several in a row
       {R"(C:\t\.\.\x)", R"(C:\t\x)"},
-      {R"(C:\..\x)", R"(C:\x)"},                            // never above the root
+      {R"(C:\..\x)", R"(C:\x)"},  // never above the root
       {R"(C:\t\..\..\..\x)", R"(C:\x)"},
       {R"(C:\..)", R"(C:\)"},
-      {R"(c:/t/./x/../one.bin)", R"(c:\t\one.bin)"},         // separators become backslashes
+      {R"(c:/t/./x/../one.bin)", R"(c:\t\one.bin)"},        // separators become backslashes
       {R"(C:\bat\..\data\app.bin)", R"(C:\data\app.bin)"},  // %~dp0..\data in a batch file
       // Names that are no dot components, and names without any, stay as written.
       {R"(C:\t\...\a..b\.x\x.)", R"(C:\t\...\a..b\.x\x.)"},
