@@ -12,6 +12,17 @@ road() { both "$@"; }
 check_dot_names
 check_kinds
 
+# Windows alone: a batch file names its data by its own folder and "..", as
+# %~dp0..\data\app.bin, and patches that file, not the decoy under its folder.
+reset_case
+printf '@"%s" %%~dp0..\\data\\app.bin %%~dp0..\\fix.txt /P\r\n' \
+  "$(printf 'Z:%s' "$KELVADOR_WIN" | tr / '\\')" >"$CASE/bat/patch.bat"
+run "$WINE" cmd /c "$(case_word bat/patch.bat | sed 's/^@/Z/')"
+expect_output "batch file" "$patched"
+expect_status "batch file" 0
+expect_file_bytes "batch file" "$CASE/data/app.bin" 01x3456789
+expect_file_bytes "batch file: the decoy" "$CASE/bat/${CASE##*/}/data/app.bin" 0123456789
+
 # Windows alone: a device name is a device in any folder, never a file, as
 # the source, the second file or the file to patch. Nothing is written.
 reset_case
