@@ -216,9 +216,10 @@ int f_set(lua_State* L) {
   if (here == kInvalidSetFilePointer || size == kInvalidFileSize) return push_nil(L);
   // A write that would take a file under 2 GiB to 2 GiB or more is refused
   // whole; so is data of 2 GiB or more, on any file.
-  const bool refused = is_large_file(size)
-                           ? length > static_cast<uint64_t>(kLargestSmallFile)
-                           : here + static_cast<int64_t>(length) > kLargestSmallFile;
+  const bool refused =
+      length > static_cast<uint64_t>(kLargestSmallFile) ||
+      (is_large_file(size) ? here > INT64_MAX - static_cast<int64_t>(length)
+                           : here + static_cast<int64_t>(length) > kLargestSmallFile);
   if (refused) return push_nil(L);
   uint32_t written = 0;
   const bool wrote = write_at(fs, file, here, size, data, static_cast<uint32_t>(length), written);
