@@ -88,7 +88,7 @@ class FakeFiles final : public Files {
     const uint64_t size = size_of(entry);
     if (open->offset < size)
       done = static_cast<uint32_t>(std::min<uint64_t>(count, size - open->offset));
-    copy_out(entry, open->offset, static_cast<char*>(buffer), done);
+    if (done > 0) copy_out(entry, open->offset, static_cast<char*>(buffer), done);
     open->offset += done;
     return true;
   }
@@ -104,7 +104,7 @@ class FakeFiles final : public Files {
            : open->offset < room            ? static_cast<uint32_t>(room - open->offset)
                                             : 0;
     if (done > 0 && open->offset + done > size_of(entry)) resize(entry, open->offset + done);
-    copy_in(entry, open->offset, static_cast<const char*>(bytes_in), done);
+    if (done > 0) copy_in(entry, open->offset, static_cast<const char*>(bytes_in), done);
     written.append(static_cast<const char*>(bytes_in), done);
     open->offset += done;
     if (done > 0) calls.push_back("write " + std::to_string(done));
