@@ -19,8 +19,9 @@ namespace kv {
 using FileHandle = int32_t;
 constexpr FileHandle kInvalidHandle = -1;  // INVALID_HANDLE_VALUE
 
-constexpr uint32_t kInvalidSetFilePointer = 0xFFFFFFFF;
-constexpr uint32_t kInvalidFileSize = 0xFFFFFFFF;
+// Offsets and sizes are 64-bit; no file offset or size is negative.
+constexpr int64_t kInvalidSetFilePointer = -1;
+constexpr int64_t kInvalidFileSize = -1;
 constexpr uint32_t kInvalidFileAttributes = 0xFFFFFFFF;
 
 // File attribute bits.
@@ -71,12 +72,12 @@ class Files {
   // creates when missing and keeps the contents otherwise. Folders cannot be
   // opened. Fails with kInvalidHandle.
   virtual FileHandle create_file(const char* path, FileAccess access, Disposition disposition) = 0;
-  // SetFilePointer without the high part: the new offset from the start, or
-  // kInvalidSetFilePointer when it would be negative or the handle is not open.
-  virtual uint32_t set_file_pointer(FileHandle file, int32_t distance, MoveMethod method) = 0;
-  // GetFileSize: the low 32 bits of the size, the high ones into `high` when
-  // given; kInvalidFileSize when the handle is not open.
-  virtual uint32_t get_file_size(FileHandle file, uint32_t* high) = 0;
+  // SetFilePointerEx: the new offset from the start, or kInvalidSetFilePointer
+  // when it would be negative or past what the system allows, or when the
+  // handle is not open.
+  virtual int64_t set_file_pointer(FileHandle file, int64_t distance, MoveMethod method) = 0;
+  // GetFileSizeEx: the size, or kInvalidFileSize when the handle is not open.
+  virtual int64_t get_file_size(FileHandle file) = 0;
   // ReadFile: up to `count` bytes at the current position; fewer only at the
   // end of the file. `done` receives the count moved.
   virtual bool read_file(FileHandle file, void* buffer, uint32_t count, uint32_t& done) = 0;

@@ -23,9 +23,8 @@ int write_edits(lua_State* L) {
   const int32_t last = check_int32(L, 5);
   OpenFile* record = handle_records().find(file);
   Files& fs = files();
-  uint32_t high = 0;
-  const uint32_t size = fs.get_file_size(file, &high);
-  if (record == nullptr || !record->writable || size == kInvalidFileSize || high != 0)
+  const int64_t size = fs.get_file_size(file);
+  if (record == nullptr || !record->writable || size == kInvalidFileSize || size > UINT32_MAX)
     return push_nil(L);
   record->wrote = true;  // from the first piece on, the close must flush
   std::vector<WritePiece> batch;
@@ -41,7 +40,7 @@ int write_edits(lua_State* L) {
     const char* bytes = lua_type(L, -1) == LUA_TSTRING ? lua_tolstring(L, -1, &length) : nullptr;
     lua_pop(L, 2);
     if (!is_integer || bytes == nullptr || offset < 0 ||
-        static_cast<uint64_t>(offset) + length > size)
+        static_cast<uint64_t>(offset) + length > static_cast<uint64_t>(size))
       return push_nil(L);
     batch.push_back(WritePiece{static_cast<uint32_t>(offset), bytes, static_cast<uint32_t>(length)});
     if (batch.size() == kBatch || i == last) {

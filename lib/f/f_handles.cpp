@@ -2,7 +2,9 @@
 // the size of a named file.
 //
 // A position is the byte offset plus one; the end of the file is size + 1,
-// and every position of an empty file is 0.
+// and every position of an empty file is 0. On a file under 2 GiB numbers are
+// truncated to 32 bits; on a file of 2 GiB or more positions are exact 64-bit
+// integers, so every byte of it can be reached.
 #include <algorithm>
 
 #include "lib/arguments.h"
@@ -20,6 +22,10 @@ int32_t number_or_zero(lua_State* L, int arg) {
   return lua_isnoneornil(L, arg) ? 0 : check_int32(L, arg);
 }
 
+int64_t wide_number_or_zero(lua_State* L, int arg) {
+  return lua_isnoneornil(L, arg) ? 0 : check_int64(L, arg);
+}
+
 int open_file(lua_State* L, bool write) {
   const char* path = check_name(L, 1);
   if (path == nullptr) return push_nil(L);
@@ -27,9 +33,7 @@ int open_file(lua_State* L, bool write) {
   const FileHandle file = fs.create_file(path, write ? FileAccess::kReadWrite : FileAccess::kRead,
                                          Disposition::kOpenExisting);
   if (file == kInvalidHandle) return push_nil(L);
-  uint32_t high = 0;
-  const uint32_t low = fs.get_file_size(file, &high);
-  if (high != 0 || low > kLargestFileSize) {
+  if (fs.get_file_size(file) == kInvalidFileSize) {
     fs.close_handle(file);
     return push_nil(L);
   }
@@ -49,11 +53,10 @@ bool settle_before_close(Files& fs, FileHandle file, const OpenFile& record) {
   bool cut = false;
   bool settled = true;
   if (!record.at_end) {
-    uint32_t high = 0;
-    const uint32_t size = fs.get_file_size(file, &high);
-    const uint32_t here = fs.set_file_pointer(file, 0, MoveMethod::kCurrent);
+    const int64_t size = fs.get_file_size(file);
+    const int64_t here = fs.set_file_pointer(file, 0, MoveMethod::kCurrent);
     if (size == kInvalidFileSize || here == kInvalidSetFilePointer) return false;
-    cut = high != 0 || here != size;
+    cut = here != size;
     if (cut) settled = fs.set_end_of_file(file);
   }
   if (record.wrote || cut) settled = fs.flush_file_buffers(file) && settled;
@@ -76,21 +79,21 @@ int close_file(lua_State* L) {
 // bytes than asked has failed. A write that runs past the end writes its part
 // past the end first, so that a disk that runs out of space, or a size limit,
 // fails it before a byte of the file has changed.
-bool write_at(Files& fs, FileHandle file, uint32_t here, uint32_t size, const char* data,
+bool write_at(Files& fs, FileHandle file, int64_t here, int64_t size, const char* data,
               uint32_t length, uint32_t& written) {
-  if (here >= size || here + uint64_t{length} <= size)
+  if (here >= size || here + length <= size)
     return fs.write_file(file, data, length, written) && written == length;
-  const uint32_t inside = size - here;
-  const uint32_t end = here + length;
+  const auto inside = static_cast<uint32_t>(size - here);
+  const int64_t end = here + length;
   uint32_t outside_written = 0;
   uint32_t inside_written = 0;
-  const bool wrote =
-      fs.set_file_pointer(file, static_cast<int32_t>(size), MoveMethod::kBegin) == size &&
-      fs.write_file(file, data + inside, length - inside, outside_written) &&
-      outside_written == length - inside &&
-      fs.set_file_pointer(file, static_cast<int32_t>(here), MoveMethod::kBegin) == here &&
-      fs.write_file(file, data, inside, inside_written) && inside_written == inside &&
-      fs.set_file_pointer(file, static_cast<int32_t>(end), MoveMethod::kBegin) == end;
+  const bool wrote = fs.set_file_pointer(file, size, MoveMethod::kBegin) == size &&
+                     fs.write_file(file, data + inside, length - inside, outside_written) &&
+                     outside_written == length - inside &&
+                     fs.set_file_pointer(file, here, MoveMethod::kBegin) == here &&
+                     fs.write_file(file, data, inside, inside_written) &&
+                     inside_written == inside &&
+                     fs.set_file_pointer(file, end, MoveMethod::kBegin) == end;
   written = outside_written + inside_written;
   return wrote;
 }
@@ -98,13 +101,11 @@ bool write_at(Files& fs, FileHandle file, uint32_t here, uint32_t size, const ch
 // After a write that failed part way: what went out past the old end of the
 // file is cut off, and the position goes back to where the write began, so
 // the file keeps its size and the handle its place.
-void undo_failed_write(Files& fs, FileHandle file, uint32_t position, uint32_t old_size) {
-  uint32_t high = 0;
-  const uint32_t size = fs.get_file_size(file, &high);
-  if (size != kInvalidFileSize && (high != 0 || size > old_size) &&
-      fs.set_file_pointer(file, static_cast<int32_t>(old_size), MoveMethod::kBegin) == old_size)
+void undo_failed_write(Files& fs, FileHandle file, int64_t position, int64_t old_size) {
+  if (fs.get_file_size(file) > old_size &&
+      fs.set_file_pointer(file, old_size, MoveMethod::kBegin) == old_size)
     fs.set_end_of_file(file);
-  fs.set_file_pointer(file, static_cast<int32_t>(position), MoveMethod::kBegin);
+  fs.set_file_pointer(file, position, MoveMethod::kBegin);
 }
 
 // Notes that the position of an open handle moved: to the end by
@@ -120,7 +121,7 @@ void note_write(FileHandle file) {
 }
 
 // The position reported for an offset: 0 throughout an empty file.
-int64_t position_of(uint32_t offset, int32_t size) { return size == 0 ? 0 : int64_t{offset} + 1; }
+int64_t position_of(int64_t offset, int64_t size) { return size == 0 ? 0 : offset + 1; }
 
 }  // namespace
 
@@ -143,35 +144,38 @@ int f_acc(lua_State* L) {
 
 int f_pos(lua_State* L) {
   const FileHandle file = check_int32(L, 1);
-  const int32_t n = number_or_zero(L, 2);
+  // Both readings of the position are taken here; the file's size picks one.
+  const int32_t narrow_n = number_or_zero(L, 2);
+  const int64_t wide_n = wide_number_or_zero(L, 2);
   const bool relative = number_or_zero(L, 3) != 0;
   Files& fs = files();
-  const auto size = static_cast<int32_t>(fs.get_file_size(file, nullptr));
-  const uint32_t saved = fs.set_file_pointer(file, 0, MoveMethod::kCurrent);
+  const int64_t size = fs.get_file_size(file);
+  const int64_t n = is_large_file(size) ? wide_n : narrow_n;
+  const int64_t saved = fs.set_file_pointer(file, 0, MoveMethod::kCurrent);
+  if (saved == kInvalidSetFilePointer) return push_nil(L);
   if (n == 0) {
-    if (saved == kInvalidSetFilePointer) return push_nil(L);
     push_whole(L, position_of(saved, size));
     return 1;
   }
+  // Refused moves are decided without forming a target that could overflow.
   int64_t distance = 0;
   MoveMethod method = MoveMethod::kBegin;
   bool refused = false;
   if (relative) {
-    distance = int64_t{static_cast<int32_t>(saved)} + n;
-    refused = distance < 0 || distance > size;
+    refused = n < -saved || n > size - saved;
+    distance = refused ? 0 : saved + n;
   } else if (n > 0) {
-    distance = int64_t{n} - 1;
+    distance = n - 1;
     refused = distance > size;
   } else {
-    distance = int64_t{n} + 1;  // from the end: -1 is the end itself
+    distance = n + 1;  // from the end: -1 is the end itself
     method = MoveMethod::kEnd;
     refused = -distance > size;
   }
-  const uint32_t moved = refused
-                             ? kInvalidSetFilePointer
-                             : fs.set_file_pointer(file, static_cast<int32_t>(distance), method);
+  const int64_t moved =
+      refused ? kInvalidSetFilePointer : fs.set_file_pointer(file, distance, method);
   if (moved == kInvalidSetFilePointer) {
-    fs.set_file_pointer(file, static_cast<int32_t>(saved), MoveMethod::kBegin);
+    fs.set_file_pointer(file, saved, MoveMethod::kBegin);
     return push_nil(L);
   }
   note_move(file, !relative && n == -1);
@@ -207,13 +211,16 @@ int f_set(lua_State* L) {
   size_t length = 0;
   const char* data = check_string(L, 2, &length);
   Files& fs = files();
-  const uint32_t here = fs.set_file_pointer(file, 0, MoveMethod::kCurrent);
-  uint32_t high = 0;
-  const uint32_t size = fs.get_file_size(file, &high);
-  // A write that would take the file to 2 GiB or more is refused whole.
-  if (here == kInvalidSetFilePointer || size == kInvalidFileSize || high != 0 ||
-      here + uint64_t{length} > kLargestFileSize)
-    return push_nil(L);
+  const int64_t here = fs.set_file_pointer(file, 0, MoveMethod::kCurrent);
+  const int64_t size = fs.get_file_size(file);
+  if (here == kInvalidSetFilePointer || size == kInvalidFileSize) return push_nil(L);
+  // A write that would take a file under 2 GiB to 2 GiB or more is refused
+  // whole; so is data of 2 GiB or more, on any file.
+  const bool refused =
+      length > static_cast<uint64_t>(kLargestSmallFile) ||
+      (is_large_file(size) ? here > INT64_MAX - static_cast<int64_t>(length)
+                           : here + static_cast<int64_t>(length) > kLargestSmallFile);
+  if (refused) return push_nil(L);
   uint32_t written = 0;
   const bool wrote = write_at(fs, file, here, size, data, static_cast<uint32_t>(length), written);
   if (written > 0) note_write(file);
@@ -229,7 +236,8 @@ int f_set(lua_State* L) {
 int f_chk(lua_State* L) {
   const char* path = check_name(L, 1);
   int64_t size = 0;
-  if (path == nullptr || !files().stat(path, size) || size > kLargestFileSize) return push_nil(L);
+  if (path == nullptr || !files().stat(path, size) || size > largest_checked_size())
+    return push_nil(L);
   push_whole(L, size);
   return 1;
 }

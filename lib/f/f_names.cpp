@@ -16,21 +16,20 @@ int push_result(lua_State* L, bool succeeded) {
   return 1;
 }
 
-// Writes the size rounded up to whole 4-byte words, little-endian. False only
-// when the file cannot be opened for it (or lies outside the 32-bit model):
-// it must then be left as it is, not removed unprotected.
+// Writes the size rounded up to whole 4-byte words, little-endian, through
+// the whole file whatever its size. False only when the file cannot be opened
+// for it: it must then be left as it is, not removed unprotected.
 bool overwrite_contents(const char* path) {
   Files& fs = files();
   int64_t size = 0;
   if (!fs.stat(path, size) || size == 0) return true;  // the removal alone decides
-  if (size > kLargestFileSize) return false;
-  const uint32_t words = ((static_cast<uint32_t>(size) - 1) >> 2) + 1;
+  const uint64_t words = overwrite_word_count(static_cast<uint64_t>(size));
   const FileHandle file = fs.create_file(path, FileAccess::kWrite, Disposition::kOpenAlways);
   if (file == kInvalidHandle) return false;
   const uint32_t first = static_cast<uint32_t>(fs.rand()) << 16;
   uint32_t x = first + static_cast<uint32_t>(fs.rand());
   unsigned char piece[4096];
-  for (uint32_t done = 0; done < words;) {
+  for (uint64_t done = 0; done < words;) {
     uint32_t length = 0;
     for (; length < sizeof piece && done < words; ++done) {
       x = next_overwrite_word(x);

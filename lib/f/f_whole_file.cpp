@@ -11,7 +11,7 @@ int f_load(lua_State* L) {
   const char* path = check_name(L, 1);
   Files& fs = files();
   int64_t size = 0;
-  if (path == nullptr || !fs.stat(path, size) || size > kLargestFileSize) return push_nil(L);
+  if (path == nullptr || !fs.stat(path, size) || size > kLargestSmallFile) return push_nil(L);
   // The room is made before the open, so that an allocation failure, which
   // unwinds, never leaves the file open and locked.
   luaL_Buffer buffer;
@@ -38,7 +38,7 @@ int f_save(lua_State* L) {
   const char* path = check_name(L, 1);
   size_t length = 0;
   const char* data = check_string(L, 2, &length);
-  if (path == nullptr || length > kLargestFileSize) return push_nil(L);
+  if (path == nullptr || length > kLargestSmallFile) return push_nil(L);
   Files& fs = files();
   const FileHandle file = fs.create_file(path, FileAccess::kWrite, Disposition::kCreateAlways);
   if (file == kInvalidHandle) return push_nil(L);

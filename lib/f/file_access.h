@@ -10,14 +10,24 @@
 
 namespace kv {
 
-// Sizes and positions are signed 32-bit numbers, so files of 2 GiB or more
-// are refused rather than served with wrapped sizes.
-constexpr int64_t kLargestFileSize = INT32_MAX;
+// Files under 2 GiB keep the 32-bit rules scripts were written against:
+// numbers truncated to 32 bits, and no write that takes such a file to 2 GiB
+// or more. A file of 2 GiB or more is served with exact 64-bit sizes and
+// positions. Whole-file strings (`f.load`, `f.save`) stay under 2 GiB.
+constexpr int64_t kLargestSmallFile = INT32_MAX;
+
+// Whether a file of `size` bytes follows the 64-bit rules.
+constexpr bool is_large_file(int64_t size) { return size > kLargestSmallFile; }
 
 // Read and write pieces; what a caller sees does not depend on their size.
 constexpr uint32_t kTransferPiece = 64 * 1024;
 
 Files& files();
+
+// The largest size `f.chk` gives; a larger file gives nil. Any size unless a
+// host sets a limit for a script written for smaller files.
+void limit_checked_sizes(int64_t largest);
+int64_t largest_checked_size();
 
 // Replaces the file interface (tests use an in-memory one); nullptr goes
 // back to the standard files.

@@ -13,4 +13,8 @@ constexpr uint32_t next_overwrite_word(uint32_t x) {
   return x;
 }
 
+// The words that cover a file of `size` bytes (not 0): the size divided by 4
+// and rounded up.
+constexpr uint64_t overwrite_word_count(uint64_t size) { return ((size - 1) >> 2) + 1; }
+
 }  // namespace kv

@@ -130,7 +130,7 @@ class PosixFiles final : public Files {
     return handles_.add(fd);
   }
 
-  uint32_t set_file_pointer(FileHandle file, int32_t distance, MoveMethod method) override {
+  int64_t set_file_pointer(FileHandle file, int64_t distance, MoveMethod method) override {
     const int fd = descriptor(file);
     if (fd < 0) return kInvalidSetFilePointer;
     int64_t base = 0;
@@ -140,20 +140,18 @@ class PosixFiles final : public Files {
       struct stat info;
       base = ::fstat(fd, &info) == 0 ? info.st_size : -1;
     }
-    if (base < 0) return kInvalidSetFilePointer;
-    const int64_t target = base + distance;
-    if (target < 0 || target >= kInvalidSetFilePointer) return kInvalidSetFilePointer;
-    if (::lseek(fd, target, SEEK_SET) < 0) return kInvalidSetFilePointer;
-    return static_cast<uint32_t>(target);
+    int64_t target = 0;
+    if (base < 0 || __builtin_add_overflow(base, distance, &target) || target < 0 ||
+        ::lseek(fd, target, SEEK_SET) < 0)
+      return kInvalidSetFilePointer;
+    return target;
   }
 
-  uint32_t get_file_size(FileHandle file, uint32_t* high) override {
+  int64_t get_file_size(FileHandle file) override {
     const int fd = descriptor(file);
     struct stat info;
     if (fd < 0 || ::fstat(fd, &info) != 0) return kInvalidFileSize;
-    const auto size = static_cast<uint64_t>(info.st_size);
-    if (high != nullptr) *high = static_cast<uint32_t>(size >> 32);
-    return static_cast<uint32_t>(size);
+    return info.st_size;
   }
 
   bool read_file(FileHandle file, void* buffer, uint32_t count, uint32_t& done) override {

@@ -82,19 +82,22 @@ class Win32Files final : public Files {
     return handles_.add(file);
   }
 
-  uint32_t set_file_pointer(FileHandle file, int32_t distance, MoveMethod method) override {
+  int64_t set_file_pointer(FileHandle file, int64_t distance, MoveMethod method) override {
     const HANDLE handle = system_handle(file);
-    if (handle == INVALID_HANDLE_VALUE) return kInvalidSetFilePointer;
-    return SetFilePointer(handle, distance, nullptr, move_method(method));
+    LARGE_INTEGER move;
+    move.QuadPart = distance;
+    LARGE_INTEGER moved;
+    if (handle == INVALID_HANDLE_VALUE ||
+        !SetFilePointerEx(handle, move, &moved, move_method(method)))
+      return kInvalidSetFilePointer;
+    return moved.QuadPart;
   }
 
-  uint32_t get_file_size(FileHandle file, uint32_t* high) override {
+  int64_t get_file_size(FileHandle file) override {
     const HANDLE handle = system_handle(file);
-    if (handle == INVALID_HANDLE_VALUE) return kInvalidFileSize;
-    DWORD high_part = 0;
-    const DWORD low = GetFileSize(handle, high != nullptr ? &high_part : nullptr);
-    if (high != nullptr) *high = high_part;
-    return low;
+    LARGE_INTEGER size;
+    if (handle == INVALID_HANDLE_VALUE || !GetFileSizeEx(handle, &size)) return kInvalidFileSize;
+    return size.QuadPart;
   }
 
   bool read_file(FileHandle file, void* buffer, uint32_t count, uint32_t& done) override {
@@ -181,7 +184,7 @@ class Win32Files final : public Files {
   }
 
   // The 64-bit form of _stat, so that a file of 2 GiB or more shows its true
-  // size and is refused, rather than failing or wrapping.
+  // size rather than failing or wrapping.
   bool stat(const char* path, int64_t& size) override {
     struct _stati64 status;
     if (_stati64(path, &status) != 0) return false;

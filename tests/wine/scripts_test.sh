@@ -14,6 +14,7 @@ lay_out() {
   printf 'a' >archive.tar.gz
   truncate -s 2147483647 under2g.bin  # sparse: no disk space taken
   truncate -s 2G 2g.bin
+  truncate -s 5G 5g.bin
 }
 
 lua() { both "$1" lua -e "$2" "${@:3}"; }
@@ -79,8 +80,17 @@ lua "f: made-up handles" 'c.set(format("%s %s %s %s %s %s %s|", f.set(1, "leak")
 lua "f: what cannot be opened" 'c.set(format("%s %s %s\n", f.acc(arg[1]), f.acc(arg[2]),
   f.acc(arg[3])))' "$(w nothere.bin)" "$(w "Program Files")" "$(w "*.bin")"
 lua "f: acc argument error" 'f.acc({})'
-lua "f: 2 GiB and more" 'c.set(format("%s %s %s %s %s\n", f.chk(arg[1]), f.chk(arg[2]), f.acc(arg[2]),
-  f.load(arg[2]), f.del(arg[2], 1)))' "$(w under2g.bin)" "$(w 2g.bin)"
+lua "f: 2 GiB and more" 'local h = f.acc(arg[2])
+  c.set(format("%s %s %s %s %s %s %s %s\n", f.chk(arg[1]), f.chk(arg[2]), f.pos(h), f.pos(h, 2^31),
+    f.pos(h, -2^31 - 1), f.acc(h), f.load(arg[2]), f.del(arg[2])))' "$(w under2g.bin)" "$(w 2g.bin)"
+# Bytes written at and around 2^31 and 2^32 and near the end of 5 GiB, read
+# back by the script and found on disk where the Windows build put them.
+lua "f: 5 GiB" "$(cat "$TEST_SUPPORT/large_file_script.lua")" "$(w 5g.bin)"
+for at in 2147483646:00414142 4294967294:00414141 4294967296:41414200 5368709116:00004158595a; do
+  offset=${at%%:*} expected=${at#*:}
+  got=$(od -An -tx1 -j "$offset" -N $((${#expected} / 2)) "$CASE/5g.bin" | tr -d ' \n')
+  [ "$got" = "$expected" ] || fail "f: 5 GiB: bytes at $offset: $got, expected $expected"
+done
 lua "f: sizes" 'c.set(format("%s %s %s %s\n", f.chk(arg[1]), f.chk(arg[2]), f.chk(arg[3]),
   f.chk(arg[4])))' "$(w ten.bin)" "$(w empty.bin)" "$(w nothere.bin)" "$(w "*.bin")"
 

@@ -3,7 +3,8 @@
 // overwrite before the removal, and failures on demand (a disk that runs out
 // of space, a flush or a close that fails) with the order of the calls that
 // change a file. Entries are named by full paths spelled as stored
-// ("C:\Program Files\Notes.txt"); lookups ignore letter case.
+// ("C:\Program Files\Notes.txt"); lookups ignore letter case. A file of many
+// GiB is held sparsely: its size and the bytes that are not zero.
 #pragma once
 
 #include <algorithm>
@@ -22,10 +23,26 @@ namespace kv::testing {
 class FakeFiles final : public Files {
  public:
   struct Entry {
-    uint32_t attributes = kAttributeArchive;
+    Entry(uint32_t attributes_in = kAttributeArchive, std::string alternate_name_in = {},
+          std::string bytes_in = {})
+        : attributes(attributes_in),
+          alternate_name(std::move(alternate_name_in)),
+          bytes(std::move(bytes_in)) {}
+
+    uint32_t attributes;
     std::string alternate_name;
-    std::string bytes;
+    std::string bytes;  // the contents of a file held whole
+    // When not 0: the size of a file held sparsely, whose bytes are zeros
+    // except those in `sparse` (`bytes` stays empty).
+    uint64_t sparse_size = 0;
+    std::map<uint64_t, char> sparse;
   };
+
+  static Entry sparse_file(uint64_t size) {
+    Entry entry;
+    entry.sparse_size = size;
+    return entry;
+  }
 
   FakeFiles() { use_files(this); }
   ~FakeFiles() override { use_files(nullptr); }
@@ -39,37 +56,39 @@ class FakeFiles final : public Files {
     if ((entries[*found].attributes & kAttributeDirectory) != 0) return kInvalidHandle;
     for (const auto& [handle, open] : open_)
       if (open.path == *found) return kInvalidHandle;  // exclusive use
-    if (disposition == Disposition::kCreateAlways) resize(entries[*found].bytes, 0);
+    if (disposition == Disposition::kCreateAlways) resize(entries[*found], 0);
     open_path = *found;
     const FileHandle handle = next_handle_;
     next_handle_ += 4;
     open_[handle] = Open{*found, access != FileAccess::kRead, 0};
     return handle;
   }
-  uint32_t set_file_pointer(FileHandle file, int32_t distance, MoveMethod method) override {
+  int64_t set_file_pointer(FileHandle file, int64_t distance, MoveMethod method) override {
     Open* open = find(file);
     if (open == nullptr) return kInvalidSetFilePointer;
     const int64_t base = method == MoveMethod::kBegin     ? 0
-                         : method == MoveMethod::kCurrent ? int64_t{open->offset}
-                                                          : int64_t(bytes(*open).size());
-    const int64_t target = base + distance;
-    if (target < 0 || target >= kInvalidSetFilePointer) return kInvalidSetFilePointer;
-    open->offset = static_cast<uint32_t>(target);
-    return open->offset;
+                         : method == MoveMethod::kCurrent ? static_cast<int64_t>(open->offset)
+                                                          : static_cast<int64_t>(size_of(*open));
+    int64_t target = 0;
+    if (__builtin_add_overflow(base, distance, &target) || target < 0)
+      return kInvalidSetFilePointer;
+    open->offset = static_cast<uint64_t>(target);
+    return target;
   }
-  uint32_t get_file_size(FileHandle file, uint32_t* high) override {
+  int64_t get_file_size(FileHandle file) override {
     const Open* open = find(file);
     if (open == nullptr) return kInvalidFileSize;
-    if (high != nullptr) *high = 0;
-    return static_cast<uint32_t>(bytes(*open).size());
+    return static_cast<int64_t>(size_of(*open));
   }
   bool read_file(FileHandle file, void* buffer, uint32_t count, uint32_t& done) override {
     done = 0;
     Open* open = find(file);
     if (open == nullptr) return false;
-    const std::string& data = bytes(*open);
-    if (open->offset < data.size())
-      done = static_cast<uint32_t>(data.copy(static_cast<char*>(buffer), count, open->offset));
+    const Entry& entry = entries[open->path];
+    const uint64_t size = size_of(entry);
+    if (open->offset < size)
+      done = static_cast<uint32_t>(std::min<uint64_t>(count, size - open->offset));
+    if (done > 0) copy_out(entry, open->offset, static_cast<char*>(buffer), done);
     open->offset += done;
     return true;
   }
@@ -78,14 +97,14 @@ class FakeFiles final : public Files {
     done = 0;
     Open* open = find(file);
     if (open == nullptr || !open->writable) return false;
-    std::string& data = bytes(*open);
-    const size_t end = size_t{open->offset} + count;
-    const size_t room = data.size() + space;  // the largest size the disk allows
+    Entry& entry = entries[open->path];
+    const uint64_t end = open->offset + count;
+    const uint64_t room = size_of(entry) + space;  // the largest size the disk allows
     done = space == SIZE_MAX || end <= room ? count
            : open->offset < room            ? static_cast<uint32_t>(room - open->offset)
                                             : 0;
-    if (done > 0 && open->offset + done > data.size()) resize(data, open->offset + done);
-    data.replace(open->offset, done, static_cast<const char*>(bytes_in), done);
+    if (done > 0 && open->offset + done > size_of(entry)) resize(entry, open->offset + done);
+    if (done > 0) copy_in(entry, open->offset, static_cast<const char*>(bytes_in), done);
     written.append(static_cast<const char*>(bytes_in), done);
     open->offset += done;
     if (done > 0) calls.push_back("write " + std::to_string(done));
@@ -95,9 +114,9 @@ class FakeFiles final : public Files {
     Open* open = find(file);
     if (open == nullptr || !open->writable) return false;
     for (size_t i = 0; i < count; ++i) {
-      std::string& data = bytes(*open);
-      if (size_t{pieces[i].offset} + pieces[i].length > data.size()) return false;
-      data.replace(pieces[i].offset, pieces[i].length, pieces[i].bytes, pieces[i].length);
+      Entry& entry = entries[open->path];
+      if (uint64_t{pieces[i].offset} + pieces[i].length > size_of(entry)) return false;
+      copy_in(entry, pieces[i].offset, pieces[i].bytes, pieces[i].length);
       written.append(pieces[i].bytes, pieces[i].length);
     }
     calls.push_back("write pieces " + std::to_string(count));
@@ -106,7 +125,7 @@ class FakeFiles final : public Files {
   bool set_end_of_file(FileHandle file) override {
     Open* open = find(file);
     if (open == nullptr || !open->writable) return false;
-    resize(bytes(*open), open->offset);
+    resize(entries[open->path], open->offset);
     calls.push_back("cut " + std::to_string(open->offset));
     return true;
   }
@@ -150,7 +169,7 @@ class FakeFiles final : public Files {
   }
   bool stat(const char* path, int64_t& size) override {
     const auto found = lookup(path);
-    if (found) size = static_cast<int64_t>(entries[*found].bytes.size());
+    if (found) size = static_cast<int64_t>(size_of(entries.at(*found)));
     return found.has_value();
   }
   EntryKind entry_kind(const char* path, int64_t& size) override {
@@ -194,7 +213,7 @@ class FakeFiles final : public Files {
   struct Open {
     std::string path;
     bool writable;
-    uint32_t offset;
+    uint64_t offset;
   };
 
   static std::string resolved(const std::string& pattern) {
@@ -223,11 +242,37 @@ class FakeFiles final : public Files {
     const auto found = open_.find(file);
     return found == open_.end() ? nullptr : &found->second;
   }
-  std::string& bytes(const Open& open) { return entries[open.path].bytes; }
+  static uint64_t size_of(const Entry& entry) {
+    return entry.sparse_size != 0 ? entry.sparse_size : entry.bytes.size();
+  }
+  uint64_t size_of(const Open& open) const { return size_of(entries.at(open.path)); }
+  // Bytes inside the file.
+  static void copy_out(const Entry& entry, uint64_t offset, char* out, size_t count) {
+    if (entry.sparse_size == 0) {
+      entry.bytes.copy(out, count, offset);
+      return;
+    }
+    std::fill(out, out + count, '\0');
+    for (auto at = entry.sparse.lower_bound(offset);
+         at != entry.sparse.end() && at->first < offset + count; ++at)
+      out[at->first - offset] = at->second;
+  }
+  static void copy_in(Entry& entry, uint64_t offset, const char* in, size_t count) {
+    if (entry.sparse_size == 0) {
+      entry.bytes.replace(offset, count, in, count);
+      return;
+    }
+    for (size_t i = 0; i < count; ++i) entry.sparse[offset + i] = in[i];
+  }
   // A size change, with the space it takes from the disk or gives back.
-  void resize(std::string& data, size_t size) {
-    if (space != SIZE_MAX) space = space + data.size() - size;
-    data.resize(size);
+  void resize(Entry& entry, uint64_t size) {
+    if (space != SIZE_MAX) space = space + size_of(entry) - size;
+    if (entry.sparse_size == 0) {
+      entry.bytes.resize(size);
+      return;
+    }
+    entry.sparse.erase(entry.sparse.lower_bound(size), entry.sparse.end());
+    entry.sparse_size = size;
   }
 
   std::map<FileHandle, Open> open_;

@@ -227,18 +227,23 @@ TEST_F(FileHandles, SizeOfANamedFile) {
             "10");
 }
 
-TEST_F(FileHandles, FilesOf2GiBOrMoreAreRefused) {
-  ASSERT_EQ(::truncate(folder.path("empty.bin").c_str(), 0), 0);
+TEST_F(FileHandles, TwoGiBDividesThe32BitRulesFromExactOnes) {
   folder.write("big.bin", "");
   folder.write("edge.bin", "");
   ASSERT_EQ(::truncate(folder.path("big.bin").c_str(), 2147483648), 0);
   ASSERT_EQ(::truncate(folder.path("edge.bin").c_str(), 2147483647), 0);
-  EXPECT_EQ(folder.run("return f.chk(D .. 'big.bin'), f.acc(D .. 'big.bin')"), "nil, nil");
-  // One byte less is served; a write that would take it to 2 GiB is refused.
+  // 2 GiB is served exactly: the last byte is reached and written in place.
+  EXPECT_EQ(folder.run("local h = f.acc(D .. 'big.bin', 1) "
+                       "return f.chk(D .. 'big.bin'), f.pos(h), f.pos(h, 2^31), f.set(h, 'x'), "
+                       "f.pos(h, -2), f.get(h, 5), f.pos(h, -1), f.acc(h)"),
+            "2147483648, 2147483649, 2147483648, 1, 2147483648, \"x\", 2147483649, 1");
+  EXPECT_EQ(std::filesystem::file_size(folder.path("big.bin")), 2147483648u);
+  // One byte less keeps the 32-bit rules: a write that would take the file to
+  // 2 GiB is refused, and 2^31 becomes -2^31, the first byte from the end.
   EXPECT_EQ(folder.run("local h = f.acc(D .. 'edge.bin', 1) "
                        "return f.chk(D .. 'edge.bin'), f.pos(h), f.set(h, 'x'), f.pos(h, -2), "
-                       "f.set(h, 'xy'), f.set(h, 'x'), f.pos(h, -1), f.acc(h)"),
-            "2147483647, 2147483648, nil, 2147483647, nil, 1, 2147483648, 1");
+                       "f.set(h, 'xy'), f.set(h, 'x'), f.pos(h, 2^31), f.pos(h, -1), f.acc(h)"),
+            "2147483647, 2147483648, nil, 2147483647, nil, 1, 1, 2147483648, 1");
   EXPECT_EQ(std::filesystem::file_size(folder.path("edge.bin")), 2147483647u);
 }
 

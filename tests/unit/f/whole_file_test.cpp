@@ -187,11 +187,28 @@ TEST_F(WholeFile, DeleteFailsAndKeepsTheFile) {
   EXPECT_EQ(folder.read("five.bin"), "hello");
 }
 
-TEST_F(WholeFile, FilesOf2GiBOrMoreAreNeitherLoadedNorOverwritten) {
+TEST_F(WholeFile, FilesOf2GiBOrMoreAreNotLoaded) {
   folder.write("big.bin", "");
   ASSERT_EQ(::truncate(folder.path("big.bin").c_str(), 2147483648), 0);
-  EXPECT_EQ(run("return f.load(D .. 'big.bin'), f.del(D .. 'big.bin', 1)"), "nil, nil");
-  EXPECT_EQ(std::filesystem::file_size(folder.path("big.bin")), 2147483648u);
+  EXPECT_EQ(run("return f.load(D .. 'big.bin'), f.chk(D .. 'big.bin')"), "nil, 2147483648");
+}
+
+TEST(DeleteOverwrite, CoversEveryByteOfFilesOfAnySize) {
+  const struct {
+    uint64_t size;
+    uint64_t words;
+  } cases[] = {
+      {1, 1},
+      {4, 1},
+      {5, 2},
+      {2147483647, 536870912},
+      {2147483648, 536870912},
+      {4294967295, 1073741824},
+      {4294967297, 1073741825},
+      {5368709121, 1342177281},
+      {uint64_t{1} << 40, uint64_t{1} << 38},
+  };
+  for (const auto& c : cases) EXPECT_EQ(overwrite_word_count(c.size), c.words) << c.size;
 }
 
 TEST(DeleteOverwrite, WritesXorshiftWordsFromTwoRandomNumbersLittleEndian) {
