@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -271,7 +272,9 @@ Outcome write_all(lua_State* L, FileHandle file, int64_t count, bool reverse, in
   record->wrote = true;  // from the first piece on, the close must flush
   std::vector<WritePiece> batch;
   batch.reserve(std::min<int64_t>(count, kBatch));
-  std::vector<std::string> held;  // the bytes of overlapping edits in the batch
+  // The bytes of overlapping edits in the batch; a deque never moves them
+  // (a short string's bytes live inside it).
+  std::deque<std::string> held;
   bool wrote = false;
   Cluster cluster;
   for (int64_t k = 0; k < count;) {
