@@ -28,11 +28,31 @@ struct Edit {
   int64_t end() const { return offset + static_cast<int64_t>(length); }
 };
 
+// The last patch put in file order: its table, a signature of its offsets
+// and lengths, and the sorted keys.
+struct SortedKeys {
+  const void* table = nullptr;
+  uint64_t signature = 0;
+  std::vector<uint64_t> keys;
+};
+
+SortedKeys& sorted_keys() {
+  static SortedKeys sorted;
+  return sorted;
+}
+
+// Lets the memory of the sorted keys go.
+void forget_sorted_keys() {
+  SortedKeys& sorted = sorted_keys();
+  sorted.table = nullptr;
+  std::vector<uint64_t>().swap(sorted.keys);
+}
+
 // The edits of a patch's tables, in patch order (1-based) and in file order.
 // A patch whose edits follow each other in file order without overlapping,
 // as every listing does, is walked as it stands; any other is put in file
-// order through a list of its offsets and a permutation (12 bytes an edit),
-// edits at one offset in patch order.
+// order through a sorted list of offsets and numbers (8 bytes an edit, or 12
+// past 16 million edits or 1 TiB), edits at one offset in patch order.
 class EditList {
  public:
   EditList(lua_State* L, int offsets, int olds, int news, int64_t count)
@@ -42,15 +62,38 @@ class EditList {
   // strings of one length.
   bool prepare() {
     int64_t reached = 0;
+    uint64_t signature = static_cast<uint64_t>(count_);
     for (int64_t i = 1; i <= count_; ++i) {
       Edit edit;
       if (!read(i, edit) || edit.length == 0 || edit.offset > INT64_MAX - static_cast<int64_t>(edit.length))
         return false;
+      signature = signature * 0x100000001B3u + static_cast<uint64_t>(edit.offset) * 31 + edit.length;
       if (edit.offset < reached) ordered_ = false;
       reached = std::max(reached, edit.end());
       largest_end_ = std::max(largest_end_, edit.end());
     }
     if (ordered_ || count_ > UINT32_MAX) return ordered_;
+    if (largest_end_ < (int64_t{1} << (64 - kIndexBits)) && count_ <= (int64_t{1} << kIndexBits)) {
+      // Offset and number in one word: a plain sort of numbers, 8 bytes an
+      // edit. The check's sort serves the writes that follow it.
+      SortedKeys& sorted = sorted_keys();
+      keyed_ = true;
+      if (sorted.table == lua_topointer(L_, offsets_) && sorted.signature == signature &&
+          sorted.keys.size() == static_cast<size_t>(count_))
+        return true;
+      sorted.table = lua_topointer(L_, offsets_);
+      sorted.signature = signature;
+      keys_.resize(static_cast<size_t>(count_));
+      for (int64_t i = 1; i <= count_; ++i) {
+        lua_rawgeti(L_, offsets_, i);
+        keys_[static_cast<size_t>(i - 1)] =
+            static_cast<uint64_t>(lua_tointeger(L_, -1)) << kIndexBits | static_cast<uint64_t>(i - 1);
+        lua_pop(L_, 1);
+      }
+      std::sort(keys_.begin(), keys_.end());
+      keyed_ = true;
+      return true;
+    }
     file_offsets_.resize(static_cast<size_t>(count_));
     order_.resize(static_cast<size_t>(count_));
     for (int64_t i = 1; i <= count_; ++i) {
@@ -69,14 +112,38 @@ class EditList {
   int64_t largest_end() const { return largest_end_; }
 
   // The patch-order number (1-based) of the k-th edit in file order (0-based).
-  int64_t nth(int64_t k) const { return ordered_ ? k + 1 : int64_t{order_[static_cast<size_t>(k)]} + 1; }
+  int64_t nth(int64_t k) const {
+    if (ordered_) return k + 1;
+    const auto at = static_cast<size_t>(k);
+    if (keyed_) return static_cast<int64_t>(keys_[at] & kIndexMask) + 1;
+    return int64_t{order_[at]} + 1;
+  }
 
   int64_t offset_of_nth(int64_t k) const {
-    if (!ordered_) return file_offsets_[order_[static_cast<size_t>(k)]];
+    const auto at = static_cast<size_t>(k);
+    if (keyed_) return static_cast<int64_t>(keys_[at] >> kIndexBits);
+    if (!ordered_) return file_offsets_[order_[at]];
     lua_rawgeti(L_, offsets_, k + 1);
     const int64_t offset = lua_tointeger(L_, -1);
     lua_pop(L_, 1);
     return offset;
+  }
+
+  // The k-th edit in file order (0-based), and its number in patch order.
+  int64_t read_nth(int64_t k, Edit& edit) const {
+    const int64_t i = nth(k);
+    if (!keyed_) {
+      read(i, edit);
+      return i;
+    }
+    // The offset is in the key: only the bytes are looked up.
+    edit.offset = offset_of_nth(k);
+    lua_rawgeti(L_, olds_, i);
+    lua_rawgeti(L_, news_, i);
+    edit.old_bytes = lua_tolstring(L_, -2, &edit.length);
+    edit.new_bytes = lua_tostring(L_, -1);
+    lua_pop(L_, 2);
+    return i;
   }
 
   // Edit number i (1-based, patch order). Only strings already in the
@@ -102,7 +169,11 @@ class EditList {
   int offsets_, olds_, news_;
   int64_t count_;
   bool ordered_ = true;
+  bool keyed_ = false;  // in file order through the sorted keys
   int64_t largest_end_ = 0;
+  static constexpr int kIndexBits = 24;
+  static constexpr uint64_t kIndexMask = (uint64_t{1} << kIndexBits) - 1;
+  std::vector<uint64_t>& keys_ = sorted_keys().keys;  // offset << kIndexBits | number - 1
   std::vector<int64_t> file_offsets_;
   std::vector<uint32_t> order_;
 };
@@ -118,14 +189,12 @@ class Cluster {
   int64_t gather(const EditList& edits, int64_t k) {
     members_.clear();
     Edit first;
-    edits.read(edits.nth(k), first);
-    members_.push_back(Member{edits.nth(k), first});
+    members_.push_back(Member{edits.read_nth(k, first), first});
     start_ = first.offset;
     end_ = first.end();
     for (++k; k < edits.count() && edits.offset_of_nth(k) < end_; ++k) {
       Edit next;
-      edits.read(edits.nth(k), next);
-      members_.push_back(Member{edits.nth(k), next});
+      members_.push_back(Member{edits.read_nth(k, next), next});
       end_ = std::max(end_, next.end());
     }
     if (members_.size() == 1) {
@@ -294,6 +363,7 @@ Outcome write_all(lua_State* L, FileHandle file, int64_t count, bool reverse, in
       held.clear();
     }
   }
+  forget_sorted_keys();
   return fs.get_file_size(file) < size ? Outcome::kFailed : Outcome::kWritten;
 }
 
