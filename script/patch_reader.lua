@@ -72,9 +72,26 @@ local function ReadEdits(h, size)
   local offsets, olds, news, n = {}, {}, {}, 0
   local text, ended, failed = "", false, false
 
+  -- A long last line that may still begin an edit, made short: its blanks
+  -- as one space and its digits as a run of the same value, which begins an
+  -- edit exactly when the long one would. So a hostile line of a hundred
+  -- million digits costs a piece of memory, not the line.
+  local function Condensed(tail)
+    local _, _, digits = find(tail, "^[\r\n][ \t]*()")
+    -- Fewer than eight digits may stay fewer: they are left as they are.
+    if not (digits and #tail - digits >= 8 and find(tail, "^%x*$", digits)) then return tail end
+    local _, _, significant = find(tail, T.LEADING_ZEROS, digits)
+    local value = sub(tail, significant)
+    if #value > 16 then value = "1" .. string.rep("0", 16) end  -- beyond any file
+    return sub(tail, 1, 1) .. (digits > 2 and " " or "") .. string.rep("0", 8) .. value
+  end
+
   -- Keeps the text from position `keep` on and appends the next piece.
   local function Refill(keep)
-    local kept = sub(text, keep)
+    -- The whole text is kept as it is, not copied: a long edit that grows
+    -- over several pieces holds one copy of itself, not two.
+    local kept = keep == 1 and text or sub(text, keep)
+    if #kept > T.PIECE then kept = Condensed(kept) end
     local want = #kept > T.PIECE and #kept or T.PIECE
     local piece = f.get(h, want)
     if piece == nil then
@@ -139,8 +156,8 @@ local function ReadEdits(h, size)
       parts[count] = a.hex((gsub(quoted, "''", "\0")))
       p = close + 1
     end
-    local digits = a.str(parts)
-    if digits == "" then return nil, p end
+    local digits = count == 1 and parts[1] or a.str(parts)
+    if digits == nil or digits == "" then return nil, p end
     return digits, p
   end
 

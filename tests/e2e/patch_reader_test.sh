@@ -34,4 +34,26 @@ listing_round_trip "name holding an edit" '00000000: 41 5A'
 # second line can never start an edit.
 listing_round_trip "name holding a line feed" $'x\n00000000: 41 5A'
 
+# Lines far longer than the pieces the reader takes (1 MiB): an offset of
+# three million digits is read by its value, leading zeros and all; more than
+# sixteen digits that matter lie beyond any file; blanks before an offset
+# count as blanks however many there are. (Their memory is measured by the
+# benchmark.)
+long_line() {
+  local name=$1 line=$2 want=$3 want_status=$4 result=$5
+  printf 'ABCDEFGH' >target.bin
+  python3 -c "import sys; sys.stdout.write($line)" >patch.txt
+  run "$KELVADOR" "$(win target.bin)" "$(win patch.txt)" /P
+  expect_output "$name" "$want"
+  expect_status "$name" "$want_status"
+  expect_file_bytes "$name" target.bin "$result"
+}
+long_line "long offset" "'0' * 3000000 + '6: 47 67\\n'" "$patched" 0 'ABCDEFgH'
+long_line "long offset past any file" "'1' * 3000000 + ': 47 67\\n'" \
+  '\nPatch edit data goes past end of file!\n' 2 'ABCDEFGH'
+long_line "long offset, no colon" "'0' * 3000000 + '6 47 67\\n00000001: 42 62\\n'" "$patched" 0 'AbCDEFGH'
+long_line "long blanks" "'x\\n' + ' \\t' * 1500000 + '00000002: 43 63\\n'" "$patched" 0 'ABcDEFGH'
+long_line "long digits then a short run" "'\\n' + '0' * 3000000 + '\\n0000007: 48 68\\n'" \
+  '\nNo useable data in patch file!\n' 2 'ABCDEFGH'
+
 finish
