@@ -6,7 +6,9 @@
 #   applying 1,000,000 one-byte edits    against xxd -r   (target 0.5 x)
 #   applying the listing of two unrelated 48 MiB files
 # with peak memory at most twice the patch's size plus 64 MiB for both
-# applies. Fails when an output differs from the peer's.
+# applies; then (order.py) the 1,000,000 edits in a random order against file
+# order (time and memory, target 1.5 x) and hostile single lines of 100 MB.
+# Fails when an output differs from the peer's.
 #   bench/run.sh [BUILD-FOLDER] [WORK-FOLDER]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -24,3 +26,4 @@ if [ "$(cat "$work/stamp" 2>/dev/null)" != "$stamp" ]; then
   echo "$stamp" >"$work/stamp"
 fi
 python3 "$here/measure.py" "$build" "$work"
+python3 "$here/order.py" "$build" "$work"

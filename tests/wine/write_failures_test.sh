@@ -46,9 +46,38 @@ if mount -t tmpfs -o size=64k kelvador-test "$DISK" 2>/dev/null; then
       local p = f.pos(h) local s = f.set(h, strrep("z", 200000)) local q = f.pos(h) f.pos(h, -1)
       c.set(format("%s %s %s %s %s %s", r, p, s, q, f.acc(h), f.save(arg[2], strrep("y", 200000))))' \
     "$(win "$DISK/a.bin")" "$(win "$DISK/b.bin")"
+  # A patch on a full disk, a few large edits and many small ones (the
+  # Linux build's two write roads; the Windows build writes each edit at its
+  # 64-bit offset): a failed write, the file's size kept.
+  python3 - "$WORK" <<'EOF'
+import os, sys
+with open(os.path.join(sys.argv[1], "disk-many.txt"), "w") as out:
+    for k in range(2000):
+        out.write("%08X: 00 41\n" % (k * 4096 + 7))
+with open(os.path.join(sys.argv[1], "disk-few.txt"), "w") as out:
+    for k in range(40):
+        out.write("%08X: %s %s\n" % (k * 200000, "00" * 65536, "41" * 65536))
+EOF
+  for road in many few; do
+    each_build "full disk, patch of $road edits" 2 '\nPatch write failed! The file may be partly patched.\n' \
+      "rm -f $DISK/*; truncate -s 8M $DISK/a.bin" "[ \$(stat -c %s $DISK/a.bin) = 8388608 ]" \
+      tool "$(win "$DISK/a.bin")" "$(win "$WORK/disk-$road.txt")" /P
+  done
 else
   skip "the full-disk case needs to mount a tmpfs, which is not allowed here"
 fi
+
+# Edits out of file order, overlapping: the later edit's bytes remain, a
+# second /P finds the patch in place, /R restores the file.
+printf '00000005: 2077 2178\n00000004: 6F20 4F22\n' >"$WORK/overlap.txt"
+overlap() {
+  each_build "overlapping edits, $1" 0 "$2" "$3" "[ \"\$(cat $WORK/o.bin)\" = '$4' ]" \
+    tool "$(win "$WORK/o.bin")" "$(win "$WORK/overlap.txt")" /P $5
+}
+overlap "patched" "$patched" "printf 'hello world 0123' >$WORK/o.bin" 'hellO"xorld 0123'
+overlap "in place" "\n$(mismatch 00000005 00000004)$in_place" "printf 'hellO\"xorld 0123' >$WORK/o.bin" \
+  'hellO"xorld 0123'
+overlap "reversed" "$reversed" "printf 'hellO\"xorld 0123' >$WORK/o.bin" 'hello world 0123' /R
 
 # Times: a close after nothing was written, and a refused patch, keep them.
 printf '00000002: 78 5A\n' >"$WORK/other.txt"
