@@ -20,12 +20,11 @@ check_installed() {
   expect_status "$name: listing" 0
   [ "$("$bin/kelvador-lua" -e 'c.set(f.chk(arg[1]))' "$WORK/one.bin")" = 8 ] ||
     fail "$name: kelvador-lua does not run"
-  local page
-  for page in kelvador kelvador-lua; do
-    [ -f "$man/$page.1.gz" ] || fail "$name: no $man/$page.1.gz"
-    zcat "$man/$page.1.gz" | cmp -s - "$MAN_PAGES/$page.1" || fail "$name: $page.1.gz is not the page"
+  local page share=${man%/man/man1}
+  for page in man1/kelvador.1 man1/kelvador-lua.1 man7/kelvador-script.7; do
+    [ -f "$share/man/$page.gz" ] || fail "$name: no $share/man/$page.gz"
+    zcat "$share/man/$page.gz" | cmp -s - "$MAN_PAGES/${page#*/}" || fail "$name: $page.gz is not the page"
   done
-  local share=${man%/man/man1}
   cmp -s "$share/doc/kelvador/copyright" "$SOURCE_DIR/packaging/copyright" ||
     fail "$name: no share/doc/kelvador/copyright"
   zcat "$share/doc/kelvador/changelog.gz" 2>/dev/null | cmp -s - "$SOURCE_DIR/packaging/changelog" ||
@@ -67,9 +66,9 @@ CASES
 has_symbols() { LC_ALL=C readelf -S "$1" | grep -q '[.]symtab'; }
 
 # The pages pass mandoc's checks without a single message.
-for page in kelvador kelvador-lua; do
-  messages=$(mandoc -T lint -W all "$MAN_PAGES/$page.1" 2>&1) || fail "$page.1: mandoc failed"
-  [ -z "$messages" ] || fail "$page.1: mandoc -T lint: $messages"
+for page in kelvador.1 kelvador-lua.1 kelvador-script.7; do
+  messages=$(mandoc -T lint -W all "$MAN_PAGES/$page" 2>&1) || fail "$page: mandoc failed"
+  [ -z "$messages" ] || fail "$page: mandoc -T lint: $messages"
 done
 
 make -s -C "$SOURCE_DIR" install BUILD="$BUILD_DIR" DESTDIR="$WORK/stage" PREFIX=/opt/kelvador \
