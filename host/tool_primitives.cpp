@@ -14,8 +14,12 @@
 //                                leaves both just after the agreeing bytes and gives their
 //                                count. It stops early, there too, where a file gives no more
 //                                bytes or a read fails.
-//   put(h, offsets, pieces, first, last)  a patch's writes: pieces[i] at offsets[i] (see
+//   check(h, offsets, olds, news, count, reverse)  what the file holds at each edit of a
+//                                patch, one byte an edit (see lib/f/edit_writes.h)
+//   put(h, offsets, olds, news, count, reverse, size)  a patch's writes (see
 //                                lib/f/edit_writes.h)
+//   patching()                   the run patches a file: its status follows the file's
+//                                outcome, also when the output cannot be written
 //   kind(name)                   what a name leads to, without opening it: "file" and its size
 //                                (also 2 GiB or more), "folder", "other" (a device, a pipe, a
 //                                socket, a /proc file), or nil when it leads to nothing
@@ -29,6 +33,8 @@
 #include "lib/arguments.h"
 #include "lib/f/edit_writes.h"
 #include "lib/f/file_access.h"
+#include "host/runner.h"
+#include "platform/console.h"
 
 namespace kv {
 namespace {
@@ -223,6 +229,12 @@ int skip(lua_State* L) {
   return 1;
 }
 
+int patching(lua_State*) {
+  survive_closed_pipe();
+  keep_status_when_output_fails();
+  return 0;
+}
+
 int kind(lua_State* L) {
   const char* name = check_name(L, 1);
   if (name == nullptr) return push_nil(L);
@@ -246,7 +258,8 @@ int kind(lua_State* L) {
 
 const luaL_Reg kPrimitives[] = {
     {"differ", differ},   {"agree", agree}, {"runs", runs},     {"skip", skip},
-    {"put", write_edits}, {"kind", kind},   {nullptr, nullptr},
+    {"put", write_edits}, {"kind", kind},   {"check", check_edits}, {"patching", patching},
+    {nullptr, nullptr},
 };
 
 }  // namespace
