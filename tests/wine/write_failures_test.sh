@@ -72,7 +72,7 @@ fi
 printf '00000005: 2077 2178\n00000004: 6F20 4F22\n' >"$WORK/overlap.txt"
 overlap() {
   each_build "overlapping edits, $1" 0 "$2" "$3" "[ \"\$(cat $WORK/o.bin)\" = '$4' ]" \
-    tool "$(win "$WORK/o.bin")" "$(win "$WORK/overlap.txt")" /P $5
+    tool "$(win "$WORK/o.bin")" "$(win "$WORK/overlap.txt")" /P ${5-}
 }
 overlap "patched" "$patched" "printf 'hello world 0123' >$WORK/o.bin" 'hellO"xorld 0123'
 overlap "in place" "\n$(mismatch 00000005 00000004)$in_place" "printf 'hellO\"xorld 0123' >$WORK/o.bin" \
