@@ -111,8 +111,11 @@ class DialogView {
       ++row;
     };
 
-    std::string top_border = "\xDA" + std::string(static_cast<size_t>(width_ - 2), '\xC4') + "\xBF";
-    const std::string title = " " + std::string(request_.title).substr(0, inner) + " ";
+    // Built by appending: GCC 12 warns (-Wrestrict, falsely) about a text
+    // literal added in front of a temporary string.
+    std::string top_border = border('\xDA', '\xBF');
+    std::string title(1, ' ');
+    title.append(std::string(request_.title).substr(0, inner)).push_back(' ');
     top_border.replace(1, title.size(), title);
     overlay_.draw(left, row++, top_border, kTitleColours);
     line("Look in: " + tail(windows_path(model.folder()), inner - 9), kBoxColours);
@@ -151,12 +154,19 @@ class DialogView {
                         : "Enter: open   Space: mark   Backspace: up a folder   Esc: cancel",
            kBoxColours);
     }
-    overlay_.draw(left, row, "\xC0" + std::string(static_cast<size_t>(width_ - 2), '\xC4') + "\xD9",
-                  kBoxColours);
+    overlay_.draw(left, row, border('\xC0', '\xD9'), kBoxColours);
     overlay_.show(name_column_, name_row_);
   }
 
  private:
+  // A row of the frame's line between two corners.
+  std::string border(char left_corner, char right_corner) const {
+    std::string row(static_cast<size_t>(width_), '\xC4');
+    row.front() = left_corner;
+    row.back() = right_corner;
+    return row;
+  }
+
   TerminalOverlay& overlay_;
   const FileDialogRequest& request_;
   int width_ = 0;

@@ -14,10 +14,16 @@ std::string colour_sequence(Attribute attribute, bool colours) {
   std::string text = "\x1b[0";
   const int foreground = attribute & 0x0F;
   const int background = (attribute >> 4) & 0x0F;
-  if (foreground != 7)
-    text += ";" + std::to_string((foreground & 8 ? 90 : 30) + ansi_colour(foreground));
-  if (background != 0)
-    text += ";" + std::to_string((background & 8 ? 100 : 40) + ansi_colour(background));
+  // Appended piece by piece: GCC 12 warns (-Wrestrict, falsely) about ";"
+  // added in front of a temporary string.
+  if (foreground != 7) {
+    text += ';';
+    text += std::to_string((foreground & 8 ? 90 : 30) + ansi_colour(foreground));
+  }
+  if (background != 0) {
+    text += ';';
+    text += std::to_string((background & 8 ? 100 : 40) + ansi_colour(background));
+  }
   return text + "m";
 }
 

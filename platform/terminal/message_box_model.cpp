@@ -116,7 +116,8 @@ MessageBoxLayout lay_out_message_box(const std::string& text, const std::string&
   const char top_left = '\xDA', top_right = '\xBF', bottom_left = '\xC0', bottom_right = '\xD9';
   const char horizontal = '\xC4', vertical = '\xB3';
 
-  std::string title = " " + caption.substr(0, static_cast<size_t>(width - 4)) + " ";
+  std::string title(1, ' ');  // appended: GCC 12 warns falsely about " " + a temporary
+  title.append(caption.substr(0, static_cast<size_t>(width - 4))).push_back(' ');
   std::string top(static_cast<size_t>(width), horizontal);
   top.front() = top_left;
   top.back() = top_right;

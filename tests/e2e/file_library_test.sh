@@ -13,7 +13,7 @@ HELD=$(win held.bin)
   while not f.chk(arg[3]) and i < 50000000 do i = i + 1 end
   f.pos(h, -1) f.acc(h)' "$HELD" "$(win ready)" "$(win done)" &
 holder=$!
-for _ in $(seq 200); do [ -e "$WORK/ready" ] && break; sleep 0.05; done
+for _ in $(seq 1800); do [ -e "$WORK/ready" ] && break; sleep 0.05; done
 [ -e "$WORK/ready" ] || fail "the holding process never started"
 run "$KELVADOR_LUA" -e 'c.set(format("%s %s %s %s %s", f.acc(arg[1]), f.acc(arg[1], 1),
   f.load(arg[1]), f.save(arg[1], "x"), f.del(arg[1], 1)))' "$HELD"

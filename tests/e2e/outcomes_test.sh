@@ -98,11 +98,13 @@ run "$KELVADOR" "$(f app.bin)" "$(f link.txt)" /P
 expect_output "patch is the target through a link" "$cannot_read_patch"
 expect_status "patch is the target through a link" 2
 
-# Files held by another program that takes the same locks.
+# Files held by another program that takes the same locks, until release
+# ends it (the pause only bounds a test that dies first).
 hold() {
-  "$KELVADOR_LUA" -e "local h = f.acc([[$(f "$1")]]) f.save([[$(win held.flag)]], 'x') a.dly(5000) f.acc(h)" &
+  "$KELVADOR_LUA" -e "local h = f.acc([[$(f "$1")]]) f.save([[$(win held.flag)]], 'x') a.dly(600000) f.acc(h)" &
   holder=$!
-  for _ in $(seq 100); do [ -s held.flag ] && break; sleep 0.05; done
+  for _ in $(seq 1800); do [ -s held.flag ] && break; sleep 0.05; done
+  [ -s held.flag ] || fail "the holding process never started"
 }
 release() { kill "$holder" 2>/dev/null; wait "$holder" 2>/dev/null; rm -f held.flag; }
 hold app.bin

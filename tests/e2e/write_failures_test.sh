@@ -107,7 +107,7 @@ printf 'abcdefgh' >shared.bin
   while not f.chk(arg[3]) and i < 50000000 do i = i + 1 end
   f.acc(h)' "$(win "$WORK/shared.bin")" "$(win "$WORK/ready")" "$(win "$WORK/appended")" &
 holder=$!
-for _ in $(seq 200); do [ -e ready ] && break; sleep 0.05; done
+for _ in $(seq 1800); do [ -e ready ] && break; sleep 0.05; done
 [ -e ready ] || fail "appender: the holding process never started"
 printf 'more' >>shared.bin  # no lock taken, as most programs do
 : >appended

@@ -19,11 +19,9 @@ check_help_screens() {
   expect_row "25 rows, screen 1" 10 "  PATCHING FILES:"
   expect_row "25 rows, screen 1" 23 "$help_prompt"
   expect_row "25 rows, screen 1" 24 ""
-  [ "$(cursor)" = "0,24" ] || fail "25 rows, screen 1: cursor at $(cursor)"
-  local colours
-  colours=$(screen_with_colours)
-  grep -qF $'\e[97m                    Kelvador v2.0' <<<"$colours" || fail "title in white"
-  grep -qF $'\e[32m  COMPARING FILES:' <<<"$colours" || fail "heading in green"
+  expect_cursor "25 rows, screen 1" "0,24"
+  expect_coloured "title in white" $'\e[97m                    Kelvador v2.0'
+  expect_coloured "heading in green" $'\e[32m  COMPARING FILES:'
   still_running || fail "25 rows: the help must wait after screen 1"
 
   no_row_past_80 "25 rows, screen 1"
@@ -39,7 +37,7 @@ check_help_screens() {
   expect_row "25 rows, screen 2" 16 '00000020: 4F4C443A"Zoodle"00'
   expect_row "25 rows, screen 2" 23 "$help_prompt"
   still_running || fail "25 rows: the help must wait after screen 2"
-  grep -qF $'\e[97m        Kelvador v2.0' <<<"$(screen_with_colours)" || fail "banner in white"
+  expect_coloured "banner in white" $'\e[97m        Kelvador v2.0'
 
   send "$key"
   wait_exit

@@ -28,8 +28,8 @@ expect_row "line editor cancel" 1 "[keep]"
 while IFS='|' read -r style buttons keys result; do
   run_lua "c.set(\"under the box\") local r = a.msg(\"Proceed?\", \"Question\", $style) c.set(\"\\nresult \" .. r)"
   wait_for "Proceed?"
-  screen | grep -qF -- "$buttons" || fail "style $style: buttons '$buttons' not shown"
-  screen | grep -qF "Question" || fail "style $style: caption not shown"
+  expect_screen "style $style: buttons" "$buttons"
+  expect_screen "style $style: caption" "Question"
   for key in $keys; do send "$key"; done
   wait_exit
   expect_row "style $style" 0 "under the box"
@@ -63,7 +63,7 @@ dialog() {  # SAVE KEYS...: the script prints the count and the table
 local t = Picked
 if n == 0 then c.set('0 ' .. t) else c.set(n .. ' ' .. format('%s|%s|%s|%s', t[0], t[1], t[2], t[3])) end"
   wait_for "Choose well"
-  screen | grep -qF "Look in: $folder" || fail "dialog: the folder is not shown"
+  expect_screen "dialog: the folder" "Look in: $folder"
   for key in "$@"; do send "$key"; done
   wait_exit
 }

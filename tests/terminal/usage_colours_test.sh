@@ -14,8 +14,8 @@ expect_row "usage" 4 ""
 expect_row "usage" 5 \
   " Method: Kelvador File1.ext File2.ext [/P [/F|/R]]   Detailed help: Kelvador /?"
 expect_row "usage" 6 "after"
+expect_coloured "first usage line in white" $'\e[97m  KELVADOR:'
 colours=$(screen_with_colours)
-grep -qF $'\e[97m  KELVADOR:' <<<"$colours" || fail "first usage line in white"
 # The second line is in colour 7, the terminal's default, and so is what follows.
 grep -qF $'\e[39m Method:' <<<"$colours" || grep -qF $'\e[0m Method:' <<<"$colours" ||
   fail "second usage line in the default colour"
@@ -25,8 +25,10 @@ grep -q $'after' <<<"$colours" && ! grep -q $'\e\[9[0-7]mafter' <<<"$colours" ||
 # A signal during a key wait: colours and terminal modes are put back.
 start 80 25 "sh -c 'echo \$\$ > $WORK/pid; exec $KELVADOR_LUA -e \"c.att(12) c.set([[red]]) a.key()\"'; stty -a > $WORK/modes; printf '\nafter'"
 wait_for "red"
+wait_reading  # the signal comes while the terminal is in raw mode
 kill -TERM "$(cat "$WORK/pid")"
 wait_exit
+expect_screen "signal" "after"
 grep -qw -- "-icanon" "$WORK/modes" && fail "signal: line editing not restored"
 grep -qw -- "-echo" "$WORK/modes" && fail "signal: echo not restored"
 grep -qw -- "icanon" "$WORK/modes" || fail "signal: no terminal modes read"

@@ -18,11 +18,15 @@ show() {
   shown=$!
 }
 
+# Waits give up after this many seconds: generous, as Wine on a loaded
+# machine can take many seconds to show a window.
+PATIENCE=${TERMINAL_PATIENCE:-90}
+
 # window TITLE: the id of the new visible window of that title, waited for
 # (Wine's desktop window has an empty title too, and was there before).
 window() {
   local id
-  for _ in $(seq 150); do
+  for _ in $(seq $((PATIENCE * 10))); do
     for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
       [[ "$before" == *" $id "* ]] || { echo "$id"; return 0; }
     done
@@ -32,6 +36,8 @@ window() {
 }
 
 # answer NAME TITLE KEYS...: types into the window, waits for the script.
+# The window has the X focus before the first key; X keeps the keys in order
+# until Wine's dialog reads them.
 answer() {
   local name=$1 id
   if ! id=$(window "$2"); then
@@ -46,9 +52,8 @@ answer() {
       text:*) xdotool type --delay 20 "${keys#text:}" ;;
       *) xdotool key "$keys" ;;
     esac
-    sleep 0.2
   done
-  for _ in $(seq 100); do kill -0 "$shown" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq $((PATIENCE * 10))); do kill -0 "$shown" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$shown" 2>/dev/null; then
     fail "$name: the script did not end"
     kill "$shown"
@@ -88,8 +93,16 @@ frame() {  # frame NAME MESSAGE: "left width height" of the dialog frame
   show "$1" "f.dlg(\"Layout\", nil, \"All|*.*\", \"$2\", \"R\")"
   local id
   id=$(window Layout) || { fail "layout: no dialog"; return; }
-  sleep 0.3
-  xdotool getwindowgeometry --shell "$id" | tr '\n' ' '
+  # The frame is placed before it is shown; the geometry is read once two
+  # readings agree, so a late move by Wine is never missed.
+  local seen= now
+  for _ in $(seq $((PATIENCE * 10))); do
+    now=$(xdotool getwindowgeometry --shell "$id" | tr '\n' ' ')
+    [ "$now" = "$seen" ] && break
+    seen=$now
+    sleep 0.1
+  done
+  echo "$now"
   answer "$1" Layout Escape >/dev/null
 }
 geometry() { eval "$1"; echo "$X $WIDTH $HEIGHT"; }

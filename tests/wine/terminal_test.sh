@@ -29,8 +29,7 @@ expect_row "300 columns" 2 "1 3 256 30"
 
 # Key codes as _getch gives them: arrows with their 224 prefix folded in.
 start 80 25 "$WINE $KELVADOR_LUA_WIN -e 'for i = 1, 7 do c.set(a.key() .. \" \") end'"
-sleep 1
-for key in Up Down Left Right q Enter BSpace; do send "$key"; done
+send Up Down Left Right q Enter BSpace
 wait_exit
 expect_row "keys" 0 "57416 57424 57419 57421 113 13 8"
 
@@ -38,12 +37,11 @@ expect_row "keys" 0 "57416 57424 57419 57421 113 13 8"
 # cursor and colours after c.pos and c.att.
 start 80 25 "$WINE $KELVADOR_LUA_WIN -e 'c.pos(3, 2) c.att(14) local s = c.get(\"ab\", 4)
   c.pos(1, 5) c.att(7) c.set(\"[\" .. s .. \"]\")'"
-sleep 1
-for key in c d e BSpace x y Enter; do send "$key"; done
+send c d e BSpace x y Enter
 wait_exit
 [ "$status" = 0 ] || fail "line editor: exit status $status"
 expect_row "line editor" 1 "  abcx"
 expect_row "line editor" 4 "[abcx]"
-grep -qF $'\e[93mabcx' <<<"$(screen_with_colours)" || fail "line editor: field in yellow"
+expect_coloured "line editor: field in yellow" $'\e[93mabcx'
 
 finish
