@@ -16,6 +16,10 @@
 //                                bytes or a read fails.
 //   put(h, offsets, pieces, first, last)  a patch's writes: pieces[i] at offsets[i] (see
 //                                lib/f/edit_writes.h)
+//   progress(label, done, total [, listing])  the progress line of long work (see
+//                                host/progress.h): a new label or total starts a stretch,
+//                                `done` bytes of it are done; skip adds the bytes it passes.
+//                                progress() ends it and erases the line
 //   kind(name)                   what a name leads to, without opening it: "file" and its size
 //                                (also 2 GiB or more), "folder", "other" (a device, a pipe, a
 //                                socket, a /proc file), or nil when it leads to nothing
@@ -25,7 +29,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
+#include "host/progress.h"
 #include "lib/arguments.h"
 #include "lib/f/edit_writes.h"
 #include "lib/f/file_access.h"
@@ -212,6 +218,7 @@ int skip(lua_State* L) {
     const uint32_t common = std::min(got1, got2);
     const auto agreeing = static_cast<uint32_t>(first_difference(bytes1, bytes2, 0, common));
     count += agreeing;
+    progress().advance(agreeing);
     if (agreeing < asked) {
       // Back to the first byte that differs or was not given.
       fs.set_file_pointer(file1, -static_cast<int32_t>(got1 - agreeing), MoveMethod::kCurrent);
@@ -221,6 +228,22 @@ int skip(lua_State* L) {
   }
   push_whole(L, count);
   return 1;
+}
+
+int show_progress(lua_State* L) {
+  if (lua_isnoneornil(L, 1)) {
+    progress().end();
+    return 0;
+  }
+  size_t length = 0;
+  const char* label = check_string(L, 1, &length);
+  const int64_t done = check_int64(L, 2);
+  const int64_t total = check_int64(L, 3);
+  const bool listing = lua_toboolean(L, 4) != 0;
+  Progress& line = progress();
+  if (!line.runs(std::string(label, length), total)) line.begin(std::string(label, length), total, listing);
+  line.reach(done);
+  return 0;
 }
 
 int kind(lua_State* L) {
@@ -246,7 +269,7 @@ int kind(lua_State* L) {
 
 const luaL_Reg kPrimitives[] = {
     {"differ", differ},   {"agree", agree}, {"runs", runs},     {"skip", skip},
-    {"put", write_edits}, {"kind", kind},   {nullptr, nullptr},
+    {"put", write_edits}, {"kind", kind},   {"progress", show_progress}, {nullptr, nullptr},
 };
 
 }  // namespace

@@ -19,12 +19,17 @@ local function CheckEdits(h, edits, expected, written)
   local ordered = InOrder(offsets, expected, count)
   local matching, inPlace, either = 0, 0, 0
   local windowStart, windowEnd, window = 0, 0, ""
+  local total, done = 0, 0
+  for i = 1, count do total = total + #expected[i] end
   for i = 1, count do
     local offset, want = offsets[i], expected[i]
     local length = #want
     local found
+    if i & 255 == 1 then Progress("Checking", done, total) end
+    done = done + length
     if ordered then
       if offset < windowStart or offset + length > windowEnd then
+        if length > BLOCK then Progress("Checking", done - length, total) end
         f.pos(h, offset + 1)
         window = f.get(h, length > BLOCK and length or BLOCK) or ""
         windowStart, windowEnd = offset, offset + #window
@@ -43,15 +48,40 @@ local function CheckEdits(h, edits, expected, written)
     if holdsWritten then inPlace = inPlace + 1 end
     if holdsExpected or holdsWritten then either = either + 1 end
   end
+  Progress()
   FlushOutput()
   return matching, inPlace, either
 end
+
+-- The bytes of edits the native writer is handed at a time.
+local WRITE_SLICE = 4 << 20
 
 -- Writes every edit's bytes in patch order, and no other byte: edits that
 -- follow each other without a gap go out as one write. False at the first
 -- move or write that fails. The native helper writes them all in one call.
 local function WriteEdits(h, edits, written)
-  if Native.put then return Native.put(h, edits.offset, written, 1, edits.count) ~= nil end
+  if Native.put then
+    -- A slice of the edits at a time, so that the progress line can follow.
+    local count, total, done = edits.count, 0, 0
+    for i = 1, count do total = total + #written[i] end
+    local first = 1
+    while first <= count do
+      local last, bytes = first, #written[first]
+      while last < count and bytes < WRITE_SLICE do
+        last = last + 1
+        bytes = bytes + #written[last]
+      end
+      Progress("Writing", done, total)
+      if Native.put(h, edits.offset, written, first, last) == nil then
+        Progress()
+        return false
+      end
+      done = done + bytes
+      first = last + 1
+    end
+    Progress()
+    return true
+  end
   local offsets, count = edits.offset, edits.count
   local i = 1
   while i <= count do
