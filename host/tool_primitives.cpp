@@ -13,7 +13,8 @@
 //                                positions while their bytes agree, at most `limit` bytes;
 //                                leaves both just after the agreeing bytes and gives their
 //                                count. It stops early, there too, where a file gives no more
-//                                bytes or a read fails.
+//                                bytes or a read fails. Where both files have a hole (a sparse
+//                                file's unstored zeros) it passes on without reading.
 //   put(h, offsets, pieces, first, last)  a patch's writes: pieces[i] at offsets[i] (see
 //                                lib/f/edit_writes.h)
 //   progress(label, done, total [, listing])  the progress line of long work (see
@@ -200,6 +201,20 @@ int runs(lua_State* L) {
 // these buffers and never become strings.
 constexpr uint32_t kSkipPiece = 64 * 1024;
 
+// What a file holds from a position on, as far as the system tells: a hole
+// (zeros, stored nowhere) or data, up to `end`; unknown when `end` is -1.
+struct Extent {
+  bool hole = false;
+  int64_t end = -1;
+};
+
+// The extent that holds `at`, asked again only once `at` has left the last one.
+void update_extent(Files& fs, FileHandle file, int64_t at, Extent& extent) {
+  if (at < extent.end || extent.end == INT64_MAX) return;
+  if (!fs.find_extent(file, at, extent.hole, extent.end) || extent.end <= at)
+    extent = {false, INT64_MAX};  // no holes known from here on: everything is read
+}
+
 int skip(lua_State* L) {
   const FileHandle file1 = check_int32(L, 1);
   const FileHandle file2 = check_int32(L, 2);
@@ -208,8 +223,31 @@ int skip(lua_State* L) {
   unsigned char* const bytes1 = buffers;
   unsigned char* const bytes2 = buffers + kSkipPiece;
   Files& fs = files();
+  // Where both files have a hole they agree (zeros) without being read.
+  const int64_t start1 = fs.set_file_pointer(file1, 0, MoveMethod::kCurrent);
+  const int64_t start2 = fs.set_file_pointer(file2, 0, MoveMethod::kCurrent);
+  const bool holes_known = start1 >= 0 && start2 >= 0;
+  Extent extent1;
+  Extent extent2;
   int64_t count = 0;
   while (count < limit) {
+    if (holes_known) {
+      update_extent(fs, file1, start1 + count, extent1);
+      update_extent(fs, file2, start2 + count, extent2);
+      if (extent1.hole && extent2.hole) {
+        const int64_t zeros = std::min({extent1.end - start1 - count, extent2.end - start2 - count,
+                                        limit - count});
+        if (fs.set_file_pointer(file1, zeros, MoveMethod::kCurrent) == kInvalidSetFilePointer ||
+            fs.set_file_pointer(file2, zeros, MoveMethod::kCurrent) == kInvalidSetFilePointer) {
+          fs.set_file_pointer(file1, start1 + count, MoveMethod::kBegin);
+          fs.set_file_pointer(file2, start2 + count, MoveMethod::kBegin);
+          break;
+        }
+        count += zeros;
+        progress().advance(zeros);
+        continue;
+      }
+    }
     const auto asked = static_cast<uint32_t>(std::min<int64_t>(kSkipPiece, limit - count));
     uint32_t got1 = 0;
     uint32_t got2 = 0;

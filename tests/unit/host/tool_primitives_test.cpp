@@ -1,6 +1,7 @@
 // The native helpers handed to the tool script as its main chunk's argument.
 #include "host/tool_primitives.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -146,6 +147,49 @@ TEST(ToolPrimitives, SkipStopsAtADifferenceAnEndOrTheLimit) {
     return a.str(found, ' '))"),
             "1000@1001,1001 149000@150001,150001 0@150001,150001 49999@200001,200001 "
             "70000@70001,70001 0@70001,70001 ");
+}
+
+// A sparse file of `size` bytes holding `bytes` at `offset` and holes
+// elsewhere; with `keep`, the bytes are added to the file as it is.
+void write_sparse(const std::string& path, int64_t size, int64_t offset, const std::string& bytes,
+                  bool keep = false) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | (keep ? 0 : O_TRUNC), 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, size), 0);
+  ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), offset), static_cast<ssize_t>(bytes.size()));
+  ::close(fd);
+}
+
+// Over holes skip passes on without reading, and stops exactly where it
+// stops when it reads: at a difference inside data, at stored zeros that
+// agree with a hole, at the limit, at the end of the shorter file.
+TEST(ToolPrimitives, SkipPassesHolesExactly) {
+  testing::TempFolder folder;
+  constexpr int64_t kMiB = 1 << 20;
+  write_sparse(folder.path("x.bin"), 8 * kMiB, 4 * kMiB + 100, "X");
+  write_sparse(folder.path("y.bin"), 8 * kMiB, 4 * kMiB + 100, "Y");
+  // Stored zeros for the first MiB, then a hole, then a byte.
+  write_sparse(folder.path("zeros.bin"), 8 * kMiB, 6 * kMiB, "Z");
+  write_sparse(folder.path("stored.bin"), 8 * kMiB, 6 * kMiB, "Z");
+  write_sparse(folder.path("stored.bin"), 8 * kMiB, 0, std::string(kMiB, '\0'), true);
+  write_sparse(folder.path("short.bin"), 2 * kMiB, 0, "");
+  EXPECT_EQ(with_primitives("local D = [[" + folder.windows() + R"(]]
+    local found = {}
+    local function step(one, two, limit, from)
+      local h1, h2 = f.acc(D .. one), f.acc(D .. two)
+      f.pos(h1, from or 1) f.pos(h2, from or 1)
+      found[#found + 1] = format('%d@%d,%d', N.skip(h1, h2, limit), f.pos(h1), f.pos(h2))
+      f.acc(h1) f.acc(h2)
+    end
+    step('x.bin', 'y.bin', 1 << 40)            -- the difference after a hole
+    step('x.bin', 'y.bin', 3 << 20)            -- the limit inside a hole
+    step('x.bin', 'y.bin', 1 << 40, 4194405)   -- the difference itself
+    step('x.bin', 'zeros.bin', 1 << 40)        -- a hole and data both hold zeros
+    step('zeros.bin', 'stored.bin', 1 << 40)   -- stored zeros agree with a hole
+    step('x.bin', 'short.bin', 1 << 40)        -- the end of the shorter
+    return a.str(found, ' '))"),
+            "4194404@4194405,4194405 3145728@3145729,3145729 0@4194405,4194405 "
+            "4194404@4194405,4194405 8388608@8388609,8388609 2097152@2097153,2097153 ");
 }
 
 // put writes each piece at its offset and no other byte, and refuses
