@@ -17,6 +17,14 @@
 //                                file's unstored zeros) it passes on without reading.
 //   put(h, offsets, pieces, first, last)  a patch's writes: pieces[i] at offsets[i] (see
 //                                lib/f/edit_writes.h)
+//   plain(text, p, ended, size, offsets, olds, news, n)  the patch reader's common case: the
+//                                edits of plain digits, each on a line after the one before, as a
+//                                listing writes them, from position p of the patch text on (see
+//                                script/patch_reader.lua, NEXT_PLAIN_EDIT); each is checked
+//                                against the file's size and kept at offsets/olds/news[n + 1...].
+//                                Gives the position where the first text that is not such an
+//                                edit starts, and the new count; nil and the line that refuses
+//                                an edit. Whatever it stops at is left to the script
 //   progress(label, done, total [, listing])  the progress line of long work (see
 //                                host/progress.h): a new label or total starts a stretch,
 //                                `done` bytes of it are done; skip adds the bytes it passes.
@@ -268,6 +276,119 @@ int skip(lua_State* L) {
   return 1;
 }
 
+// The patch reader's fast road (see the table above): the same edits, in
+// the same order, that the script's pattern NEXT_PLAIN_EDIT and its checks
+// would keep, found without a pattern match per digit.
+// The value of each hexadecimal digit by its byte; -1 for other bytes.
+struct DigitValues {
+  int8_t of[256];
+  constexpr DigitValues() : of() {
+    for (int c = 0; c < 256; ++c) of[c] = -1;
+    for (int d = 0; d < 10; ++d) of['0' + d] = static_cast<int8_t>(d);
+    for (int d = 0; d < 6; ++d) {
+      of['A' + d] = static_cast<int8_t>(10 + d);
+      of['a' + d] = static_cast<int8_t>(10 + d);
+    }
+  }
+};
+constexpr DigitValues kDigitValues;
+
+bool is_hex_digit(unsigned char c) { return kDigitValues.of[c] >= 0; }
+
+int digit_value(unsigned char c) { return kDigitValues.of[c]; }
+
+// The C locale's white space, as the script's %s.
+bool is_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+size_t skip_hex(const unsigned char* text, size_t p, size_t end) {
+  while (p < end && is_hex_digit(text[p])) ++p;
+  return p;
+}
+
+size_t skip_space(const unsigned char* text, size_t p, size_t end) {
+  while (p < end && is_space(text[p])) ++p;
+  return p;
+}
+
+// The offset of the digits in [first, stop), by value; sixteen or more that
+// matter lie past the end of any file and give the largest integer.
+int64_t offset_value(const unsigned char* text, size_t first, size_t stop) {
+  while (first < stop && text[first] == '0') ++first;
+  if (stop - first > 15) return INT64_MAX;
+  int64_t value = 0;
+  for (size_t i = first; i < stop; ++i) value = value * 16 + digit_value(text[i]);
+  return value;
+}
+
+// The bytes of the digits in [first, stop), paired from the end: with an odd
+// count the first digit makes a byte by itself.
+void push_digit_bytes(lua_State* L, const unsigned char* text, size_t first, size_t stop,
+                      std::string& scratch) {
+  const size_t count = stop - first;
+  scratch.resize((count + 1) / 2);
+  size_t out = 0;
+  size_t i = first;
+  if (count % 2 == 1) scratch[out++] = static_cast<char>(digit_value(text[i++]));
+  for (; i < stop; i += 2)
+    scratch[out++] = static_cast<char>(digit_value(text[i]) * 16 + digit_value(text[i + 1]));
+  lua_pushlstring(L, scratch.data(), scratch.size());
+}
+
+int plain_edits(lua_State* L) {
+  size_t length = 0;
+  const auto* text = reinterpret_cast<const unsigned char*>(check_string(L, 1, &length));
+  size_t p = static_cast<size_t>(std::max<int64_t>(check_int64(L, 2), 1) - 1);
+  const bool ended = lua_toboolean(L, 3) != 0;
+  const int64_t size = check_int64(L, 4);
+  check_table(L, 5);
+  check_table(L, 6);
+  check_table(L, 7);
+  int64_t n = check_int64(L, 8);
+  std::string scratch;
+  while (p < length && (text[p] == '\r' || text[p] == '\n')) {
+    size_t q = p;
+    while (q < length && (text[q] == '\r' || text[q] == '\n')) ++q;
+    while (q < length && (text[q] == ' ' || text[q] == '\t')) ++q;
+    const size_t o1 = q;
+    const size_t o2 = skip_hex(text, o1, length);
+    if (o2 - o1 < 8 || o2 >= length || text[o2] != ':') break;
+    const size_t d1 = skip_space(text, o2 + 1, length);
+    if (d1 == o2 + 1) break;
+    const size_t d2 = skip_hex(text, d1, length);
+    if (d2 == d1) break;
+    const size_t e1 = skip_space(text, d2, length);
+    if (e1 == d2) break;
+    const size_t e2 = skip_hex(text, e1, length);
+    if (e2 == e1) break;
+    // Data that reach the end of the text may go on in the next piece, and a
+    // quote after them carries them on: both are the script's to read.
+    if (e2 == length ? !ended : text[e2] == '"') break;
+    const int64_t offset = offset_value(text, o1, o2);
+    const auto old_length = static_cast<int64_t>((d2 - d1 + 1) / 2);
+    if (old_length != static_cast<int64_t>((e2 - e1 + 1) / 2)) {
+      lua_pushnil(L);
+      lua_pushliteral(L, "Patch edit data length does not match!\n");
+      return 2;
+    }
+    if (old_length > size - offset) {
+      lua_pushnil(L);
+      lua_pushliteral(L, "Patch edit data goes past end of file!\n");
+      return 2;
+    }
+    ++n;
+    lua_pushinteger(L, offset);
+    lua_rawseti(L, 5, n);
+    push_digit_bytes(L, text, d1, d2, scratch);
+    lua_rawseti(L, 6, n);
+    push_digit_bytes(L, text, e1, e2, scratch);
+    lua_rawseti(L, 7, n);
+    p = e2;
+  }
+  push_whole(L, static_cast<int64_t>(p) + 1);
+  push_whole(L, n);
+  return 2;
+}
+
 int show_progress(lua_State* L) {
   if (lua_isnoneornil(L, 1)) {
     progress().end();
@@ -307,12 +428,17 @@ int kind(lua_State* L) {
 
 const luaL_Reg kPrimitives[] = {
     {"differ", differ},   {"agree", agree}, {"runs", runs},     {"skip", skip},
-    {"put", write_edits}, {"kind", kind},   {"progress", show_progress}, {nullptr, nullptr},
+    {"put", write_edits}, {"kind", kind},   {"progress", show_progress},
+    {"plain", plain_edits},  {nullptr, nullptr},
 };
 
 }  // namespace
 
 int push_tool_primitives(lua_State* L) {
+  // The tool's data are a patch's edits, kept for the whole run, and large
+  // pieces of text that die young: a generational collector passes over the
+  // edits once they are old instead of in every cycle.
+  lua_gc(L, LUA_GCGEN, 0, 0);
   luaL_newlib(L, kPrimitives);
   return 1;
 }

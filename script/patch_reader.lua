@@ -236,7 +236,13 @@ local function ReadEdits(h, size, length)
   -- The first line begins the text, as if a line break stood before it.
   text = "\n" .. text
   local p, problem = 1, nil
+  local Plain = Native.plain
   while p and not failed do
+    if Plain then
+      p, problem = Plain(text, p, ended, size, offsets, olds, news, n)
+      if not p then return nil, problem end
+      n = problem
+    end
     local _, _, o1, o2, o3, o4, stop = find(text, T.FOUR_SHORT_EDITS, p)
     if o1 then
       if not (KeepShort(o1) and KeepShort(o2) and KeepShort(o3) and KeepShort(o4)) then

@@ -192,6 +192,43 @@ TEST(ToolPrimitives, SkipPassesHolesExactly) {
             "4194404@4194405,4194405 8388608@8388609,8388609 2097152@2097153,2097153 ");
 }
 
+// plain keeps the edits of plain digits that follow each other line by line,
+// checked as the reader checks them, and stops where the script must read on.
+TEST(ToolPrimitives, PlainReadsListingEditsAndStopsAtTheRest) {
+  const Case cases[] = {
+      {"'\\n00000001: 41 42\\n00000002: 43 44\\n', 1, true, 16", "33 2 1:A>B 2:C>D"},
+      {"'\\n00000001: 41 42 comment\\n00000002: 43 44\\n', 1, true, 16", "17 1 1:A>B"},
+      {"'\\r\\n\\t 00000001:\\n41\\n          42', 1, true, 16", "30 1 1:A>B"},
+      {"'\\n00000000: 141 242\\n', 1, true, 16", "19 1 0:\\1A>\\2B"},
+      // Left to the script: a quote after the data, data that may go on in
+      // the next piece, an offset of seven digits, no line break before it.
+      {"'\\n00000001: 41 42\"x\"', 1, true, 16", "1 0"},
+      {"'\\n00000001: 41 42', 1, false, 16", "1 0"},
+      {"'\\n00000001: 41 42', 1, true, 16", "17 1 1:A>B"},
+      {"'\\n0000001: 41 42\\n', 1, true, 16", "1 0"},
+      {"'00000001: 41 42\\n', 1, true, 16", "1 0"},
+      // Refused edits, by value at any length.
+      {"'\\n00000001: 4142 43\\n', 1, true, 16", "nil Patch edit data length does not match!\\n"},
+      {"'\\n100000000: 00 01\\n', 1, true, 1 << 32", "nil Patch edit data goes past end of file!\\n"},
+      {"'\\n0000000100000000: 00 01\\n', 1, true, (1 << 32) + 1", "25 1 4294967296:\\0>\\1"},
+      {"'\\nFFFFFFFFFFFFFFFF: 00 01\\n', 1, true, 1 << 62", "nil Patch edit data goes past end of file!\\n"},
+  };
+  for (const Case& each : cases) {
+    EXPECT_EQ(with_primitives(R"(
+      local function Escaped(bytes)
+        return (string.gsub(bytes, '[%z\1\2]', function(c) return '\\' .. string.byte(c) end))
+      end
+      local o, x, y = {}, {}, {}
+      local p, n = N.plain()" + std::string(each.code) + R"(, o, x, y, 0)
+      if not p then return 'nil ' .. string.gsub(n, '\n', '\\n') end
+      local shown = p .. ' ' .. n
+      for i = 1, n do shown = shown .. ' ' .. o[i] .. ':' .. Escaped(x[i]) .. '>' .. Escaped(y[i]) end
+      return shown)"),
+              each.expected)
+        << each.code;
+  }
+}
+
 // put writes each piece at its offset and no other byte, and refuses
 // (nil) a read-only handle, a piece past the end and a piece that is no
 // string, before or without writing the pieces after it.
