@@ -7,9 +7,10 @@ WIN_BUILD  ?= build-win
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 # The build and its tests; strace shows the order of a patch's system calls,
-# mandoc checks the manual pages, and dpkg-dev and file let CPack work out the
-# Debian package's dependencies.
-PACKAGES   := g++ cmake make liblua5.4-dev libgtest-dev tmux xxd python3 strace mandoc dpkg-dev file
+# mandoc checks the manual pages, dpkg-dev and file let CPack work out the
+# Debian package's dependencies, and lintian checks the package.
+PACKAGES   := g++ cmake make liblua5.4-dev libgtest-dev tmux xxd python3 strace mandoc dpkg-dev file \
+              lintian
 # The Windows build and its tests: the cross compiler, dpkg-source for Debian's
 # Lua source package, Wine, and a virtual X display driven by xdotool for the
 # message box and the file dialogs.
@@ -41,15 +42,20 @@ build-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKELVADOR_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
-# The programs and their manual pages under $(PREFIX), staged under $(DESTDIR)
-# when it is set. A missing build is made first; an existing one is used as it
-# is, so that `make && sudo make install` builds nothing as root.
+# The programs, their manual pages, the licence, the changelog and the bash
+# completion under $(PREFIX), staged under $(DESTDIR) when it is set. The
+# programs are stripped of their debug information, as a package installs
+# them; UNSTRIPPED=1 keeps it. A missing build is made first; an existing one
+# is used as it is, so that `make && sudo make install` builds nothing as root.
 install:
 	@[ -x $(BUILD)/kelvador ] || $(MAKE) build
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" $(if $(UNSTRIPPED),,--strip)
 
-# $(BUILD)/kelvador_<version>_amd64.deb, installing under /usr.
+# $(BUILD)/kelvador_<version>_amd64.deb, installing under /usr. Whoever
+# publishes it names themselves: MAINTAINER="Name <address>" (kept in the
+# build's cache for later runs).
 package: build
+	$(if $(MAINTAINER),cmake -S . -B $(BUILD) -DKELVADOR_MAINTAINER="$(MAINTAINER)" >/dev/null &&) \
 	cd $(BUILD) && cpack -G DEB
 
 demo: build

@@ -11,10 +11,11 @@ local LISTING_BLOCK = 131072
 local Skip = Native.skip
 local QUIET = 4096
 
--- A name as the heading shows it: control characters become "?", so that no
--- heading line can hold a line break and start with what reads as an edit.
+-- A name as the heading shows it: control characters and DEL become "?", so
+-- that no heading line can hold a line break and start with what reads as an
+-- edit, and no byte in it moves or erases text on a terminal.
 local function Printable(name)
-  return (gsub(name, "[\0-\31]", "?"))
+  return (gsub(name, "[\0-\31\127]", "?"))
 end
 
 local function CompareFiles(path1, path2, size1, size2)

@@ -108,8 +108,8 @@ status=$?
 expect_status "listing to a full device" 2
 expect_stderr_contains "listing to a full device" "The output could not be written!"
 
-# Control characters in a name are shown as "?", so no heading line can
-# begin with what reads as an edit; other characters are shown as they are.
+# Control characters and DEL in a name are shown as "?", so no heading line
+# can begin with what reads as an edit; other characters are shown as they are.
 printf 'AB' >"$(printf 'line\n00000000: 41 5A')"
 printf 'AB' >'00000000: 41 5A'
 printf 'AC' >third.bin
@@ -121,7 +121,7 @@ expect_output "a missing name with control characters" '\nThe source file does n
 expect_status "a missing name with control characters" 2
 printf 'AB' >"$(printf 'tab\tcr\rdel\177')"
 run "$KELVADOR" "$(win "$(printf 'tab\tcr\rdel\177')")" "$(win third.bin)"
-expect_output "tab, carriage return and delete" "$(heading "$(printf 'tab?cr?del\177')" third.bin)00000001: 42 43\n"
+expect_output "tab, carriage return and delete" "$(heading 'tab?cr?del?' third.bin)00000001: 42 43\n"
 expect_status "tab, carriage return and delete" 0
 
 # Neither file changes.
