@@ -17,6 +17,8 @@ int silent_error_report(lua_State*) { return 0; }
 
 std::string error_message;
 
+bool status_kept = false;
+
 void report_error_at_exit() {
   if (!error_message.empty()) std::fprintf(stderr, "kelvador-lua: %s\n", error_message.c_str());
 }
@@ -40,6 +42,8 @@ int script_status(lua_State* L) {
 }
 
 }  // namespace
+
+void keep_status_when_output_fails() { status_kept = true; }
 
 lua_State* new_tool_state(int count, const char* const* words) {
   lua_State* L = luaL_newstate();
@@ -78,7 +82,7 @@ int run_chunk(int count, const char* const* words, const Chunk& chunk, ErrorRepo
     std::fputs(report == ErrorReport::kSilent ? "The output could not be written!\n"
                                               : "kelvador-lua: the output could not be written\n",
                stderr);
-    if (exit_status == 0) exit_status = 2;
+    if (exit_status == 0 && !status_kept) exit_status = 2;
   }
   return exit_status;
 }

@@ -15,8 +15,12 @@
 //                                count. It stops early, there too, where a file gives no more
 //                                bytes or a read fails. Where both files have a hole (a sparse
 //                                file's unstored zeros) it passes on without reading.
-//   put(h, offsets, pieces, first, last)  a patch's writes: pieces[i] at offsets[i] (see
+//   check(h, offsets, olds, news, count, reverse)  what the file holds at each edit of a
+//                                patch, one byte an edit (see lib/f/edit_writes.h)
+//   put(h, offsets, olds, news, count, reverse, size)  a patch's writes (see
 //                                lib/f/edit_writes.h)
+//   patching()                   the run patches a file: its status follows the file's
+//                                outcome, also when the output cannot be written
 //   plain(text, p, ended, size, offsets, olds, news, n)  the patch reader's common case: the
 //                                edits of plain digits, each on a line after the one before, as a
 //                                listing writes them, from position p of the patch text on (see
@@ -44,6 +48,8 @@
 #include "lib/arguments.h"
 #include "lib/f/edit_writes.h"
 #include "lib/f/file_access.h"
+#include "host/runner.h"
+#include "platform/console.h"
 
 namespace kv {
 namespace {
@@ -389,6 +395,13 @@ int plain_edits(lua_State* L) {
   return 2;
 }
 
+// The check's and the writes' reports, on the same line.
+void show_edit_progress(const char* label, int64_t done, int64_t total) {
+  Progress& line = progress();
+  if (!line.runs(label, total)) line.begin(label, total, false);
+  line.reach(done);
+}
+
 int show_progress(lua_State* L) {
   if (lua_isnoneornil(L, 1)) {
     progress().end();
@@ -402,6 +415,12 @@ int show_progress(lua_State* L) {
   Progress& line = progress();
   if (!line.runs(std::string(label, length), total)) line.begin(std::string(label, length), total, listing);
   line.reach(done);
+  return 0;
+}
+
+int patching(lua_State*) {
+  survive_closed_pipe();
+  keep_status_when_output_fails();
   return 0;
 }
 
@@ -428,8 +447,8 @@ int kind(lua_State* L) {
 
 const luaL_Reg kPrimitives[] = {
     {"differ", differ},   {"agree", agree}, {"runs", runs},     {"skip", skip},
-    {"put", write_edits}, {"kind", kind},   {"progress", show_progress},
-    {"plain", plain_edits},  {nullptr, nullptr},
+    {"put", write_edits}, {"kind", kind},   {"check", check_edits}, {"patching", patching},
+    {"progress", show_progress}, {"plain", plain_edits}, {nullptr, nullptr},
 };
 
 }  // namespace
@@ -439,6 +458,7 @@ int push_tool_primitives(lua_State* L) {
   // pieces of text that die young: a generational collector passes over the
   // edits once they are old instead of in every cycle.
   lua_gc(L, LUA_GCGEN, 0, 0);
+  set_edit_progress(show_edit_progress);
   luaL_newlib(L, kPrimitives);
   return 1;
 }

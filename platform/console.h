@@ -64,4 +64,9 @@ Console& standard_console();
 // so that the caller can say so where it can still be seen.
 bool finish_standard_output();
 
+// From now on a reader of a pipe that goes away makes the next write fail
+// (then finish_standard_output says so) instead of ending the process, as it
+// does by default on Linux.
+void survive_closed_pipe();
+
 }  // namespace kv

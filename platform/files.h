@@ -51,9 +51,16 @@ enum class EntryKind {
 
 // One stretch of bytes to write at its own offset.
 struct WritePiece {
-  uint32_t offset;
+  int64_t offset;
   const char* bytes;
-  uint32_t length;
+  size_t length;
+};
+
+// How a call of `write_pieces` ended.
+enum class PiecesWritten {
+  kAll,      // every piece is written
+  kNone,     // the file was found shorter than expected before any write: nothing written
+  kFailed,   // a write failed, or the file was found shorter part way: some may be written
 };
 
 // An existing entry named in the system's own form (a Linux name).
@@ -83,12 +90,19 @@ class Files {
   virtual bool read_file(FileHandle file, void* buffer, uint32_t count, uint32_t& done) = 0;
   // WriteFile: all `count` bytes at the current position.
   virtual bool write_file(FileHandle file, const void* bytes, uint32_t count, uint32_t& done) = 0;
-  // WriteFile of each piece at its own offset, in order (where pieces overlap
-  // the later one's bytes remain), the file pointer left where it was. The
-  // pieces lie inside the file, which keeps its size. Only the pieces' bytes
-  // are written. False at the first piece that fails; the ones before it may
-  // have been written.
-  virtual bool write_pieces(FileHandle file, const WritePiece* pieces, size_t count) = 0;
+  // WriteFile of each piece at its own offset, the file pointer left where it
+  // was. The pieces come in ascending order of offset, none overlapping the
+  // next, and lie inside `size` bytes, the size the file is expected to have.
+  // Only the pieces' bytes are written, and the file never grows: a file
+  // found shorter than `size` (another program cut it) before the first
+  // write gives kNone, during or after the writes kFailed, and is then left
+  // no longer than the offset of the write that found it so. Stops at the
+  // first failure.
+  virtual PiecesWritten write_pieces(FileHandle file, const WritePiece* pieces, size_t count,
+                                     int64_t size) = 0;
+  // The largest offset a write may reach in this process (the file-size limit
+  // of `ulimit -f`); writes beyond it fail.
+  virtual int64_t write_limit() { return INT64_MAX; }
   // SetEndOfFile: the current position becomes the end; needs write access.
   virtual bool set_end_of_file(FileHandle file) = 0;
   // FlushFileBuffers.

@@ -1,5 +1,6 @@
 // Standard output on Linux: a console model shown on the terminal when it is
 // one, otherwise a plain byte stream.
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,6 +103,8 @@ bool finish_standard_output() {
   if (the_console != nullptr) the_console->flush();
   return !output_failed;
 }
+
+void survive_closed_pipe() { ::signal(SIGPIPE, SIG_IGN); }
 
 TerminalConsole* standard_terminal_console() {
   standard_console();

@@ -211,10 +211,14 @@ class PosixFiles final : public Files {
     return count > 0 || (::fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY;
   }
 
-  bool write_pieces(FileHandle file, const WritePiece* pieces, size_t count) override {
+  PiecesWritten write_pieces(FileHandle file, const WritePiece* pieces, size_t count,
+                             int64_t size) override {
     const int fd = descriptor(file);
-    return fd >= 0 && posix::write_pieces(fd, pieces, count);
+    if (fd < 0) return PiecesWritten::kFailed;
+    return posix::write_pieces(fd, pieces, count, size);
   }
+
+  int64_t write_limit() override { return posix::write_limit(); }
 
   bool set_end_of_file(FileHandle file) override {
     const int fd = descriptor(file);

@@ -200,4 +200,7 @@ bool finish_standard_output() {
   return !the_console->output_failed();
 }
 
+// A write to a pipe whose reader has gone fails on Windows; nothing to change.
+void survive_closed_pipe() {}
+
 }  // namespace kv

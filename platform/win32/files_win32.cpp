@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -127,22 +128,37 @@ class Win32Files final : public Files {
     return true;
   }
 
-  bool write_pieces(FileHandle file, const WritePiece* pieces, size_t count) override {
+  // The exclusive open keeps other programs from cutting the file meanwhile;
+  // the size is checked before and after all the same, and each piece is
+  // written at its 64-bit offset (Offset and OffsetHigh).
+  PiecesWritten write_pieces(FileHandle file, const WritePiece* pieces, size_t count,
+                             int64_t size) override {
     const HANDLE handle = system_handle(file);
-    if (handle == INVALID_HANDLE_VALUE) return false;
+    if (handle == INVALID_HANDLE_VALUE) return PiecesWritten::kFailed;
+    if (get_file_size(file) < size) return PiecesWritten::kNone;
     // A synchronous handle writes at each piece's offset, and its pointer
     // follows the writes: it is put back once, after the last.
-    const DWORD saved = SetFilePointer(handle, 0, nullptr, FILE_CURRENT);
+    LARGE_INTEGER none;
+    none.QuadPart = 0;
+    LARGE_INTEGER saved;
+    if (!SetFilePointerEx(handle, none, &saved, FILE_CURRENT)) return PiecesWritten::kFailed;
     bool ok = true;
     for (size_t i = 0; ok && i < count; ++i) {
-      OVERLAPPED at{};
-      at.Offset = pieces[i].offset;
-      DWORD written = 0;
-      ok = WriteFile(handle, pieces[i].bytes, pieces[i].length, &written, &at) &&
-           written == pieces[i].length;
+      size_t done = 0;
+      while (ok && done < pieces[i].length) {
+        const uint64_t at = static_cast<uint64_t>(pieces[i].offset) + done;
+        OVERLAPPED place{};
+        place.Offset = static_cast<DWORD>(at);
+        place.OffsetHigh = static_cast<DWORD>(at >> 32);
+        const DWORD part = static_cast<DWORD>(std::min<size_t>(pieces[i].length - done, 1u << 30));
+        DWORD written = 0;
+        ok = WriteFile(handle, pieces[i].bytes + done, part, &written, &place) && written > 0;
+        done += written;
+      }
     }
-    SetFilePointer(handle, static_cast<LONG>(saved), nullptr, FILE_BEGIN);
-    return ok;
+    SetFilePointerEx(handle, saved, nullptr, FILE_BEGIN);
+    if (get_file_size(file) < size) return PiecesWritten::kFailed;
+    return ok ? PiecesWritten::kAll : PiecesWritten::kFailed;
   }
 
   bool set_end_of_file(FileHandle file) override {

@@ -3,7 +3,12 @@ not. A second /P then says so, with the right counts; /F completes the patch
 and /F/R gives the original back. The kill comes at a random moment of the
 write phase, tried until it lands inside it: first of the tool, whose writes
 take a small part of its run, then, if none landed, of the same script run by
-kelvador-lua, which writes edit by edit."""
+kelvador-lua, which writes edit by edit.
+
+A kill inside one edit tears it: part old bytes, part new. A preloaded
+library kills the tool half way through a positioned write, and between the
+windows of the mapping while an edit spans both; the torn edit counts as
+partly written, with /P and with /P /R, and /F and /F/R go on from there."""
 import os
 import random
 import signal
@@ -17,6 +22,67 @@ from kelvador_runner import (FORCED, RESTORED_BY_FORCE, TOOL, Folder, run,  # no
 
 EDITS = 100_000
 SIZE = 2 << 20
+
+
+def torn_edit(failures):
+    """A kill inside an edit, on both write roads: (edits, their length, the
+    size of the file, the call killed in and which one of those calls)."""
+    rng = random.Random(77)
+    env = dict(os.environ, LD_PRELOAD=os.environ["FAULT_SHIM"], KV_FAULT_DO="kill",
+               ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0")
+    window = 4 << 20
+    roads = [
+        # 10 edits of 16 bytes: killed half way through the fourth write.
+        ([k * 50000 + 100 for k in range(10)], 16, 600000, "pwrite", 4),
+        # 200 edits of 1 KiB, one across the end of the first mapped window.
+        (sorted([window - 512] + [k * 40000 + 7 for k in range(200)]), 1024, 8 << 20, "mmap", 2),
+    ]
+    for offsets, length, size, call, nth in roads:
+        folder = Folder()
+        original = rng.randbytes(size)
+        patched = bytearray(original)
+        order = list(range(len(offsets)))
+        rng.shuffle(order)  # the patch's order is not the file's
+        lines = []
+        for k in order:
+            offset = offsets[k]
+            new = rng.randbytes(length)
+            patched[offset:offset + length] = new
+            lines.append(b"%08X: %s %s\n" % (offset, original[offset:offset + length].hex().encode(),
+                                               new.hex().encode()))
+        patched = bytes(patched)
+        patch = folder.file("fix.txt", b"".join(lines))
+        target = folder.file("app.bin", original)
+        names = [windows_name(target), windows_name(patch), "/P"]
+        killed = subprocess.run([TOOL] + names, env=dict(env, KV_FAULT_CALL=call, KV_FAULT_NTH=str(nth)),
+                                stdout=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+        now = folder.read("app.bin")
+        states = [(now[o:o + length] == original[o:o + length], now[o:o + length] == patched[o:o + length])
+                  for o in offsets]
+        whole = sum(1 for old, new in states if new)
+        torn = sum(1 for old, new in states if not old and not new)
+        name = "%s road" % call
+        if killed.returncode != -9 or torn != 1 or whole == 0:
+            failures.append("%s: the kill left %d edits in place and %d torn (status %d)"
+                            % (name, whole, torn, killed.returncode))
+            continue
+        count = len(offsets)
+        for switches, mismatches in ((["/P"], whole + 1), (["/P", "/R"], count - whole)):
+            status, output = run(windows_name(target), windows_name(patch), *switches)
+            advice = (b"\n  The file is partly patched: %d of %d edits are in place, 1 is partly written.\n"
+                      b"  /F completes the patch, /F/R undoes it.\n" % (whole, count))
+            if status != 2 or not output.endswith(advice) or output.count(b"Byte mismatch") != mismatches:
+                failures.append("%s: %s said %r, status %d" % (name, " ".join(switches), output[-140:], status))
+        if folder.read("app.bin") != now:
+            failures.append("%s: a refused /P or /P /R changed the file" % name)
+        status, output = run(windows_name(target), windows_name(patch), "/P", "/F/R")
+        if status != 0 or output != RESTORED_BY_FORCE or folder.read("app.bin") != original:
+            failures.append("%s: /F/R did not restore the file" % name)
+        folder.file("app.bin", now)
+        status, output = run(windows_name(target), windows_name(patch), "/P", "/F")
+        if status != 0 or output != FORCED or folder.read("app.bin") != patched:
+            failures.append("%s: /F did not complete the patch" % name)
+        folder.cleanup()
 
 
 def main():
@@ -42,6 +108,7 @@ def main():
         return time.monotonic() - started
 
     failures = []
+    torn_edit(failures)
     caught = 0
     for attempt in range(60):
         words = runners[0] if attempt < 30 else runners[1]

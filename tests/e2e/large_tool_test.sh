@@ -53,6 +53,58 @@ printf 'x' >small.bin
 run "$KELVADOR" small.bin one.bin
 expect_output "size line" "\nComparing files:\n  $WORK/small.bin\n  $WORK/one.bin\n00000000: 78 00\nFile 2 is longer than File 1 by 5368709119 bytes.\n"
 
+# The patch round trip on a sparse copy of the first file.
+cp --sparse=always one.bin app.bin
+expect_bytes() {  # NAME: app.bin holds `which` (old or new) bytes at every run
+  local which=$2 offset old new got
+  while read -r offset old new; do
+    [ "$old" = - ] && old=$(printf '0%.0s' $(seq ${#new}))
+    want=$old
+    [ "$which" = new ] && want=$new
+    got=$(bytes_at app.bin "$offset" $((${#want} / 2)))
+    [ "$got" = "$want" ] || fail "$1: bytes at $offset are $got, expected $want"
+  done <<RUNS
+2147483647 - 4142
+2147483650 - 43
+4294967295 01 44
+4294967297 - 4546
+4831838188 $long1 $long2
+5368709118 0102 4748
+RUNS
+  [ "$(stat -c %s app.bin)" = "$GIB5" ] || fail "$1: size $(stat -c %s app.bin)"
+}
+all_offsets=(7FFFFFFF 80000002 FFFFFFFF 100000001 11FFFFFEC 13FFFFFFE)
+
+while IFS='~' read -r name switches output expected_status bytes; do
+  IFS=';' read -r -a words <<<"$switches"
+  run "$KELVADOR" app.bin fix.txt /P "${words[@]}"
+  expect_output "$name" "$output"
+  expect_status "$name" "$expected_status"
+  expect_bytes "$name" "$bytes"
+done <<CASES
+apply~~$patched~0~new
+again~~\n$(mismatch "${all_offsets[@]}")$in_place~0~new
+reverse~/R~$reversed~0~old
+reverse again~/R~\n$(mismatch "${all_offsets[@]}")$nothing_to_reverse~0~old
+force~/F~$forced~0~new
+force again~/F~$forced~0~new
+forced reversal~/F/R~$restored_by_force~0~old
+CASES
+
+# An interrupted run: some edits in place, the others not.
+put app.bin 2147483647 4142
+put app.bin 4294967297 4546
+put app.bin 5368709118 4748
+run "$KELVADOR" app.bin fix.txt /P
+expect_output "partly patched" "\n$(mismatch 7FFFFFFF 100000001 13FFFFFFE)$(partly 3 6)"
+expect_status "partly patched" 2
+run "$KELVADOR" app.bin fix.txt /P /F
+expect_status "partly patched, completed" 0
+expect_bytes "partly patched, completed" new
+# Only the edits' bytes were written: the copy is as sparse as before.
+blocks=$(stat -c %b app.bin)
+[ "$blocks" -lt 4096 ] || fail "the patched file is no longer sparse: $blocks blocks"
+
 # The reader: an offset of any length, by value, inside the file or refused.
 # The old bytes given here are not in the file, so the check names each
 # accepted edit's offset and nothing is written.

@@ -110,17 +110,20 @@ class FakeFiles final : public Files {
     if (done > 0) calls.push_back("write " + std::to_string(done));
     return done == count || short_writes_succeed;
   }
-  bool write_pieces(FileHandle file, const WritePiece* pieces, size_t count) override {
+  PiecesWritten write_pieces(FileHandle file, const WritePiece* pieces, size_t count,
+                             int64_t size) override {
     Open* open = find(file);
-    if (open == nullptr || !open->writable) return false;
+    if (open == nullptr || !open->writable) return PiecesWritten::kFailed;
+    if (static_cast<int64_t>(size_of(entries[open->path])) < size) return PiecesWritten::kNone;
     for (size_t i = 0; i < count; ++i) {
       Entry& entry = entries[open->path];
-      if (uint64_t{pieces[i].offset} + pieces[i].length > size_of(entry)) return false;
-      copy_in(entry, pieces[i].offset, pieces[i].bytes, pieces[i].length);
+      if (static_cast<uint64_t>(pieces[i].offset) + pieces[i].length > size_of(entry))
+        return PiecesWritten::kFailed;
+      copy_in(entry, static_cast<uint64_t>(pieces[i].offset), pieces[i].bytes, pieces[i].length);
       written.append(pieces[i].bytes, pieces[i].length);
     }
     calls.push_back("write pieces " + std::to_string(count));
-    return true;
+    return PiecesWritten::kAll;
   }
   bool set_end_of_file(FileHandle file) override {
     Open* open = find(file);

@@ -229,27 +229,88 @@ TEST(ToolPrimitives, PlainReadsListingEditsAndStopsAtTheRest) {
   }
 }
 
-// put writes each piece at its offset and no other byte, and refuses
-// (nil) a read-only handle, a piece past the end and a piece that is no
-// string, before or without writing the pieces after it.
-TEST(ToolPrimitives, PutWritesThePiecesOrRefuses) {
+// put writes what the patch leaves at each edit and no other byte, in any
+// order of the edits, the later of two overlapping edits remaining (with
+// reverse, the old bytes); it refuses (nil and why) a read-only handle, an
+// edit past the size, an entry that is no string, and a file shorter than
+// the size given, before writing anything.
+TEST(ToolPrimitives, PutWritesWhatThePatchLeavesOrRefuses) {
   testing::TempFolder folder;
   folder.write("t.bin", "ABCDEFGH");
   EXPECT_EQ(with_primitives("local D = [[" + folder.windows() + R"(]]
     local results = {}
-    local function put(write, offsets, pieces)
+    local function put(write, offsets, olds, news, reverse, size)
       local h = f.acc(D .. 't.bin', write)
-      results[#results + 1] = format('%s', N.put(h, offsets, pieces, 1, #offsets))
+      local done, why = N.put(h, offsets, olds, news, #offsets, reverse, size or 8)
+      results[#results + 1] = format('%s/%s', done, why)
+      f.pos(h, -1)
+      f.acc(h)
+      results[#results + 1] = f.load(D .. 't.bin')
+    end
+    put(1, {6, 0, 3}, {'GH', 'A', 'DE'}, {'gh', 'a', 'de'})
+    put(1, {1, 2}, {'BC', 'CD'}, {'xy', 'zw'})
+    put(1, {1, 2}, {'BC', 'CD'}, {'xy', 'zw'}, true)
+    put(0, {1}, {'B'}, {'b'})
+    put(1, {7}, {'hh'}, {'HH'})
+    put(1, {2}, {7}, {7})
+    put(1, {2}, {'C'}, {'c'}, false, 9)
+    return a.str(results, ' '))"),
+            "true/nil aBCdeFgh true/nil axzweFgh true/nil aBCDeFgh nil/failed aBCDeFgh "
+            "nil/failed aBCDeFgh nil/failed aBCDeFgh nil/short aBCDeFgh ");
+}
+
+// check gives one state an edit, in patch order: 1 the expected bytes, 2 what
+// the writes leave (the later edit's bytes where edits overlap), 4 a mix of
+// the two inside one edit; with reverse, the patch's result is expected.
+TEST(ToolPrimitives, CheckTellsEachEditsState) {
+  testing::TempFolder folder;
+  folder.write("t.bin", "ABCDEFGH");
+  EXPECT_EQ(with_primitives("local D = [[" + folder.windows() + R"(]]
+    local h = f.acc(D .. 't.bin')
+    local function states(offsets, olds, news, reverse)
+      local s = N.check(h, offsets, olds, news, #offsets, reverse)
+      return s and a.str({strbyte(s, 1, -1)}, ',') or 'nil'
+    end
+    local results = {
+      states({4, 0, 2}, {'EF', 'AB', 'CD'}, {'ef', 'ab', 'cd'}),
+      states({0, 2}, {'xx', 'CD'}, {'AB', 'cd'}),
+      states({0}, {'AX'}, {'YB'}),
+      states({0}, {'AX'}, {'YZ'}),
+      states({1, 2}, {'zz', 'zz'}, {'BC', 'CD'}),
+      states({1, 2}, {'zz', 'zz'}, {'BC', 'CD'}, true),
+      states({1, 2}, {'zz', 'zz'}, {'Bz', 'Dz'}, true),
+      states({1}, {7}, {7}),
+    }
+    f.acc(h)
+    return a.str(results, ' '))"),
+            "1,1,1, 2,1, 4, 0, 2,2, 1,1, 0,0, nil ");
+}
+
+// The edits' offsets are 64-bit: on a sparse file of 5 GiB an edit just past
+// 4 GiB lands there, through positioned writes (one edit) and through the
+// mapping (a hundred), and the check finds it in place.
+TEST(ToolPrimitives, PutAndCheckReachPastFourGiB) {
+  testing::TempFolder folder;
+  folder.write("big.bin", "");
+  ASSERT_EQ(::truncate(folder.path("big.bin").c_str(), int64_t{5} << 30), 0);
+  EXPECT_EQ(with_primitives("local D = [[" + folder.windows() + R"(]]
+    local base = (1 << 32) + 5
+    local results = {}
+    for round = 1, 2 do
+      local count = round == 1 and 1 or 100
+      local offsets, olds, news = {}, {}, {}
+      for i = 1, count do offsets[i], olds[i], news[i] = base + i * 4096, '\0\0', 'k' .. i % 10 end
+      local h = f.acc(D .. 'big.bin', 1)
+      results[#results + 1] = format('%s', N.put(h, offsets, olds, news, count, false, 5 << 30))
+      local s = N.check(h, offsets, olds, news, count, false)
+      results[#results + 1] = format('%d', #(gsub(s, '\2', '')))
+      f.pos(h, base + count * 4096 + 1)
+      results[#results + 1] = a.hex(f.get(h, 3))
       f.pos(h, -1)
       f.acc(h)
     end
-    put(1, {0, 3, 6}, {'a', 'de', 'g'})
-    put(0, {1}, {'b'})
-    put(1, {7}, {'hh'})
-    put(1, {2}, {7})
-    results[#results + 1] = f.load(D .. 't.bin')
     return a.str(results, ' '))"),
-            "true nil nil nil aBCdeFgH ");
+            "true 0 6B3100 true 0 6B3000 ");
 }
 
 // kind tells what a name leads to without opening it, drive names with "."

@@ -1,0 +1,93 @@
+"""Edits in any order, overlapping or not: the file ends as applying the
+edits one after the other in patch order leaves it (where edits overlap, the
+later edit's bytes remain), whatever order the writes go out in. A second /P
+finds the patch in place, /P /R gives the original back, a second /P /R finds
+nothing to reverse; the mismatch lines keep the patch's order. The tool and
+the tool script run by kelvador-lua, without the native helpers, agree, on
+both write roads (a few edits and many)."""
+import os
+import random
+import sys
+
+sys.path.insert(0, os.environ["TEST_SUPPORT"])
+from kelvador_runner import (IN_PLACE, NOTHING_TO_REVERSE, PATCHED, REVERSED, Folder,  # noqa: E402
+                             windows_name)
+import subprocess  # noqa: E402
+
+SCRIPT_RUNNER = [os.environ["KELVADOR_LUA"], os.environ["KELVADOR_SCRIPT"]]
+TOOL = [os.environ["KELVADOR"]]
+
+
+def run(program, *words):
+    result = subprocess.run(program + list(words), stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+    return result.returncode, result.stdout, result.stderr
+
+
+def make_patch(rng, original, count, overlap):
+    """Edits at random places, in random order; with `overlap`, many of them
+    over others. Old bytes are the file's, so the check passes."""
+    size = len(original)
+    edits = []
+    for _ in range(count):
+        if overlap and edits and rng.random() < 0.5:
+            base, old, _ = rng.choice(edits)
+            offset = max(0, min(size - 1, base + rng.randrange(-8, len(old) + 1)))
+        else:
+            offset = rng.randrange(size)
+        length = min(rng.randint(1, 24), size - offset)
+        edits.append((offset, original[offset:offset + length], rng.randbytes(length)))
+    return edits
+
+
+def applied(data, edits, index):
+    data = bytearray(data)
+    for edit in edits:
+        data[edit[0]:edit[0] + len(edit[1])] = edit[index]
+    return bytes(data)
+
+
+def main():
+    rng = random.Random(1717)
+    folder = Folder()
+    failures = []
+    cases = [("hello", b"hello world 0123", [(5, b" w", b"!x"), (4, b"o ", b"O\"")])]
+    for count in (12, 3000):
+        original = rng.randbytes(200000)
+        cases.append(("%d unsorted edits" % count, original, make_patch(rng, original, count, False)))
+        cases.append(("%d overlapping edits" % count, original, make_patch(rng, original, count, True)))
+    for name, original, edits in cases:
+        text = b"".join(b"%08X: %s %s\r\n" % (o, old.hex().encode(), new.hex().encode())
+                        for o, old, new in edits)
+        patch = folder.file("fix.txt", text)
+        patched = applied(original, edits, 2)
+        # What /R leaves: the old bytes laid in patch order, which agree
+        # wherever edits overlap since they are the file's.
+        if applied(patched, edits, 1) != original:
+            failures.append("%s: the model does not restore the original" % name)
+        def listed(data, wanted):
+            return b"\n" + b"".join(b"Byte mismatch in data from offset %08X\n" % o
+                                     for (o, old, new), want in zip(edits, wanted)
+                                     if data[o:o + len(old)] != want)
+        again = listed(patched, [old for _, old, _ in edits]) + IN_PLACE
+        reversed_again = listed(original, [patched[o:o + len(old)] for o, old, _ in edits]) + NOTHING_TO_REVERSE
+        steps = [((), PATCHED, patched), ((), again, patched),
+                 (("/R",), REVERSED, original), (("/R",), reversed_again, original)]
+        for program, label in ((TOOL, "tool"), (SCRIPT_RUNNER, "script")):
+            target = folder.file("app.bin", original)
+            for switches, want_output, want_bytes in steps:
+                status, output, errors = run(program, windows_name(target), windows_name(patch), "/P", *switches)
+                step = "%s, %s, /P %s" % (name, label, " ".join(switches))
+                if status != 0 or errors or output != want_output:
+                    failures.append("%s: status %d, %r, said %r" % (step, status, errors[:200], output[-200:]))
+                if folder.read("app.bin") != want_bytes:
+                    failures.append("%s: the file does not hold what the patch leaves" % step)
+    folder.cleanup()
+    for failure in failures:
+        print("FAIL:", failure)
+    if failures:
+        sys.exit(1)
+    print("all checks passed")
+
+
+main()
