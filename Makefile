@@ -18,7 +18,7 @@ WIN_PACKAGES := g++-mingw-w64-x86-64 dpkg-dev wine64 xvfb xdotool
 
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 
-.PHONY: all deps build build-asan demo test bench clean deps-windows windows test-windows \
+.PHONY: all deps build build-asan demo test bench bench-size clean deps-windows windows test-windows \
         install package
 
 all: build
@@ -103,6 +103,13 @@ bench: build
 	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q python3 bc time; done
 	bash bench/run.sh $(BUILD)
 	bash bench/terminal.sh $(BUILD)
+
+# At size: a sparse 8 GiB pair against cmp -l and xxd -r + sync --data, and
+# the patch of two unrelated 32 MiB files (not tests; the files stay sparse).
+bench-size: build
+	@for tool in python3 xxd /usr/bin/time; do command -v $$tool >/dev/null || \
+	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q python3 xxd time; done
+	python3 bench/size.py $(BUILD) $(BUILD)/bench-size
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN_BUILD)

@@ -2,13 +2,9 @@
 // native helpers as the argument of its main chunk.
 #include "host/runner.h"
 #include "host/tool_primitives.h"
-#include "lib/f/file_access.h"
 #include "script/embedded_script.h"
 
 int main(int argc, char** argv) {
-  // The tool's script serves files under 2 GiB: it reports a file whose size
-  // `f.chk` does not give as too large.
-  kv::limit_checked_sizes(kv::kLargestSmallFile);
   const kv::Chunk script{kv::kEmbeddedScript, kv::kEmbeddedScriptSize, "=(none)", "b",
                          kv::push_tool_primitives};
   return kv::run_chunk(argc, argv, script, kv::ErrorReport::kSilent);

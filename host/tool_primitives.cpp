@@ -13,13 +13,26 @@
 //                                positions while their bytes agree, at most `limit` bytes;
 //                                leaves both just after the agreeing bytes and gives their
 //                                count. It stops early, there too, where a file gives no more
-//                                bytes or a read fails.
+//                                bytes or a read fails. Where both files have a hole (a sparse
+//                                file's unstored zeros) it passes on without reading.
 //   check(h, offsets, olds, news, count, reverse)  what the file holds at each edit of a
 //                                patch, one byte an edit (see lib/f/edit_writes.h)
 //   put(h, offsets, olds, news, count, reverse, size)  a patch's writes (see
 //                                lib/f/edit_writes.h)
 //   patching()                   the run patches a file: its status follows the file's
 //                                outcome, also when the output cannot be written
+//   plain(text, p, ended, size, offsets, olds, news, n)  the patch reader's common case: the
+//                                edits of plain digits, each on a line after the one before, as a
+//                                listing writes them, from position p of the patch text on (see
+//                                script/patch_reader.lua, NEXT_PLAIN_EDIT); each is checked
+//                                against the file's size and kept at offsets/olds/news[n + 1...].
+//                                Gives the position where the first text that is not such an
+//                                edit starts, and the new count; nil and the line that refuses
+//                                an edit. Whatever it stops at is left to the script
+//   progress(label, done, total [, listing])  the progress line of long work (see
+//                                host/progress.h): a new label or total starts a stretch,
+//                                `done` bytes of it are done; skip adds the bytes it passes.
+//                                progress() ends it and erases the line
 //   kind(name)                   what a name leads to, without opening it: "file" and its size
 //                                (also 2 GiB or more), "folder", "other" (a device, a pipe, a
 //                                socket, a /proc file), or nil when it leads to nothing
@@ -29,7 +42,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
+#include "host/progress.h"
 #include "lib/arguments.h"
 #include "lib/f/edit_writes.h"
 #include "lib/f/file_access.h"
@@ -200,6 +215,20 @@ int runs(lua_State* L) {
 // these buffers and never become strings.
 constexpr uint32_t kSkipPiece = 64 * 1024;
 
+// What a file holds from a position on, as far as the system tells: a hole
+// (zeros, stored nowhere) or data, up to `end`; unknown when `end` is -1.
+struct Extent {
+  bool hole = false;
+  int64_t end = -1;
+};
+
+// The extent that holds `at`, asked again only once `at` has left the last one.
+void update_extent(Files& fs, FileHandle file, int64_t at, Extent& extent) {
+  if (at < extent.end || extent.end == INT64_MAX) return;
+  if (!fs.find_extent(file, at, extent.hole, extent.end) || extent.end <= at)
+    extent = {false, INT64_MAX};  // no holes known from here on: everything is read
+}
+
 int skip(lua_State* L) {
   const FileHandle file1 = check_int32(L, 1);
   const FileHandle file2 = check_int32(L, 2);
@@ -208,8 +237,31 @@ int skip(lua_State* L) {
   unsigned char* const bytes1 = buffers;
   unsigned char* const bytes2 = buffers + kSkipPiece;
   Files& fs = files();
+  // Where both files have a hole they agree (zeros) without being read.
+  const int64_t start1 = fs.set_file_pointer(file1, 0, MoveMethod::kCurrent);
+  const int64_t start2 = fs.set_file_pointer(file2, 0, MoveMethod::kCurrent);
+  const bool holes_known = start1 >= 0 && start2 >= 0;
+  Extent extent1;
+  Extent extent2;
   int64_t count = 0;
   while (count < limit) {
+    if (holes_known) {
+      update_extent(fs, file1, start1 + count, extent1);
+      update_extent(fs, file2, start2 + count, extent2);
+      if (extent1.hole && extent2.hole) {
+        const int64_t zeros = std::min({extent1.end - start1 - count, extent2.end - start2 - count,
+                                        limit - count});
+        if (fs.set_file_pointer(file1, zeros, MoveMethod::kCurrent) == kInvalidSetFilePointer ||
+            fs.set_file_pointer(file2, zeros, MoveMethod::kCurrent) == kInvalidSetFilePointer) {
+          fs.set_file_pointer(file1, start1 + count, MoveMethod::kBegin);
+          fs.set_file_pointer(file2, start2 + count, MoveMethod::kBegin);
+          break;
+        }
+        count += zeros;
+        progress().advance(zeros);
+        continue;
+      }
+    }
     const auto asked = static_cast<uint32_t>(std::min<int64_t>(kSkipPiece, limit - count));
     uint32_t got1 = 0;
     uint32_t got2 = 0;
@@ -218,6 +270,7 @@ int skip(lua_State* L) {
     const uint32_t common = std::min(got1, got2);
     const auto agreeing = static_cast<uint32_t>(first_difference(bytes1, bytes2, 0, common));
     count += agreeing;
+    progress().advance(agreeing);
     if (agreeing < asked) {
       // Back to the first byte that differs or was not given.
       fs.set_file_pointer(file1, -static_cast<int32_t>(got1 - agreeing), MoveMethod::kCurrent);
@@ -227,6 +280,142 @@ int skip(lua_State* L) {
   }
   push_whole(L, count);
   return 1;
+}
+
+// The patch reader's fast road (see the table above): the same edits, in
+// the same order, that the script's pattern NEXT_PLAIN_EDIT and its checks
+// would keep, found without a pattern match per digit.
+// The value of each hexadecimal digit by its byte; -1 for other bytes.
+struct DigitValues {
+  int8_t of[256];
+  constexpr DigitValues() : of() {
+    for (int c = 0; c < 256; ++c) of[c] = -1;
+    for (int d = 0; d < 10; ++d) of['0' + d] = static_cast<int8_t>(d);
+    for (int d = 0; d < 6; ++d) {
+      of['A' + d] = static_cast<int8_t>(10 + d);
+      of['a' + d] = static_cast<int8_t>(10 + d);
+    }
+  }
+};
+constexpr DigitValues kDigitValues;
+
+bool is_hex_digit(unsigned char c) { return kDigitValues.of[c] >= 0; }
+
+int digit_value(unsigned char c) { return kDigitValues.of[c]; }
+
+// The C locale's white space, as the script's %s.
+bool is_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+size_t skip_hex(const unsigned char* text, size_t p, size_t end) {
+  while (p < end && is_hex_digit(text[p])) ++p;
+  return p;
+}
+
+size_t skip_space(const unsigned char* text, size_t p, size_t end) {
+  while (p < end && is_space(text[p])) ++p;
+  return p;
+}
+
+// The offset of the digits in [first, stop), by value; sixteen or more that
+// matter lie past the end of any file and give the largest integer.
+int64_t offset_value(const unsigned char* text, size_t first, size_t stop) {
+  while (first < stop && text[first] == '0') ++first;
+  if (stop - first > 15) return INT64_MAX;
+  int64_t value = 0;
+  for (size_t i = first; i < stop; ++i) value = value * 16 + digit_value(text[i]);
+  return value;
+}
+
+// The bytes of the digits in [first, stop), paired from the end: with an odd
+// count the first digit makes a byte by itself.
+void push_digit_bytes(lua_State* L, const unsigned char* text, size_t first, size_t stop,
+                      std::string& scratch) {
+  const size_t count = stop - first;
+  scratch.resize((count + 1) / 2);
+  size_t out = 0;
+  size_t i = first;
+  if (count % 2 == 1) scratch[out++] = static_cast<char>(digit_value(text[i++]));
+  for (; i < stop; i += 2)
+    scratch[out++] = static_cast<char>(digit_value(text[i]) * 16 + digit_value(text[i + 1]));
+  lua_pushlstring(L, scratch.data(), scratch.size());
+}
+
+int plain_edits(lua_State* L) {
+  size_t length = 0;
+  const auto* text = reinterpret_cast<const unsigned char*>(check_string(L, 1, &length));
+  size_t p = static_cast<size_t>(std::max<int64_t>(check_int64(L, 2), 1) - 1);
+  const bool ended = lua_toboolean(L, 3) != 0;
+  const int64_t size = check_int64(L, 4);
+  check_table(L, 5);
+  check_table(L, 6);
+  check_table(L, 7);
+  int64_t n = check_int64(L, 8);
+  std::string scratch;
+  while (p < length && (text[p] == '\r' || text[p] == '\n')) {
+    size_t q = p;
+    while (q < length && (text[q] == '\r' || text[q] == '\n')) ++q;
+    while (q < length && (text[q] == ' ' || text[q] == '\t')) ++q;
+    const size_t o1 = q;
+    const size_t o2 = skip_hex(text, o1, length);
+    if (o2 - o1 < 8 || o2 >= length || text[o2] != ':') break;
+    const size_t d1 = skip_space(text, o2 + 1, length);
+    if (d1 == o2 + 1) break;
+    const size_t d2 = skip_hex(text, d1, length);
+    if (d2 == d1) break;
+    const size_t e1 = skip_space(text, d2, length);
+    if (e1 == d2) break;
+    const size_t e2 = skip_hex(text, e1, length);
+    if (e2 == e1) break;
+    // Data that reach the end of the text may go on in the next piece, and a
+    // quote after them carries them on: both are the script's to read.
+    if (e2 == length ? !ended : text[e2] == '"') break;
+    const int64_t offset = offset_value(text, o1, o2);
+    const auto old_length = static_cast<int64_t>((d2 - d1 + 1) / 2);
+    if (old_length != static_cast<int64_t>((e2 - e1 + 1) / 2)) {
+      lua_pushnil(L);
+      lua_pushliteral(L, "Patch edit data length does not match!\n");
+      return 2;
+    }
+    if (old_length > size - offset) {
+      lua_pushnil(L);
+      lua_pushliteral(L, "Patch edit data goes past end of file!\n");
+      return 2;
+    }
+    ++n;
+    lua_pushinteger(L, offset);
+    lua_rawseti(L, 5, n);
+    push_digit_bytes(L, text, d1, d2, scratch);
+    lua_rawseti(L, 6, n);
+    push_digit_bytes(L, text, e1, e2, scratch);
+    lua_rawseti(L, 7, n);
+    p = e2;
+  }
+  push_whole(L, static_cast<int64_t>(p) + 1);
+  push_whole(L, n);
+  return 2;
+}
+
+// The check's and the writes' reports, on the same line.
+void show_edit_progress(const char* label, int64_t done, int64_t total) {
+  Progress& line = progress();
+  if (!line.runs(label, total)) line.begin(label, total, false);
+  line.reach(done);
+}
+
+int show_progress(lua_State* L) {
+  if (lua_isnoneornil(L, 1)) {
+    progress().end();
+    return 0;
+  }
+  size_t length = 0;
+  const char* label = check_string(L, 1, &length);
+  const int64_t done = check_int64(L, 2);
+  const int64_t total = check_int64(L, 3);
+  const bool listing = lua_toboolean(L, 4) != 0;
+  Progress& line = progress();
+  if (!line.runs(std::string(label, length), total)) line.begin(std::string(label, length), total, listing);
+  line.reach(done);
+  return 0;
 }
 
 int patching(lua_State*) {
@@ -259,12 +448,17 @@ int kind(lua_State* L) {
 const luaL_Reg kPrimitives[] = {
     {"differ", differ},   {"agree", agree}, {"runs", runs},     {"skip", skip},
     {"put", write_edits}, {"kind", kind},   {"check", check_edits}, {"patching", patching},
-    {nullptr, nullptr},
+    {"progress", show_progress}, {"plain", plain_edits}, {nullptr, nullptr},
 };
 
 }  // namespace
 
 int push_tool_primitives(lua_State* L) {
+  // The tool's data are a patch's edits, kept for the whole run, and large
+  // pieces of text that die young: a generational collector passes over the
+  // edits once they are old instead of in every cycle.
+  lua_gc(L, LUA_GCGEN, 0, 0);
+  set_edit_progress(show_edit_progress);
   luaL_newlib(L, kPrimitives);
   return 1;
 }

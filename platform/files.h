@@ -119,6 +119,14 @@ class Files {
   // What `name` leads to, links followed, without opening it for reading or
   // writing; a file's size (also 2 GiB or more) into `size`.
   virtual EntryKind entry_kind(const char* name, int64_t& size) = 0;
+  // What the file holds from `from` on, without moving the file pointer (a
+  // sparse file's layout): `hole` when the bytes up to `end` read as zeros
+  // because no data is stored there, otherwise data up to `end` (which may
+  // hold zeros too). False when the system does not tell.
+  virtual bool find_extent(FileHandle /*file*/, int64_t /*from*/, bool& /*hole*/,
+                           int64_t& /*end*/) {
+    return false;
+  }
   // rename of the C runtime: never replaces an existing target.
   virtual bool rename(const char* from, const char* to) = 0;
   // remove of the C runtime: files only, never a folder or a file in use.

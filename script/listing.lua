@@ -70,10 +70,12 @@ local function CompareFiles(path1, path2, size1, size2)
   end
 
   local remaining = size1 < size2 and size1 or size2
+  local total = remaining
   local base = 0
   local short = nil
   local size, quiet = LISTING_BLOCK, false
   while remaining > 0 and not short do
+    Progress("Comparing", base, total, true)
     if quiet then
       local same = Skip(h1, h2, remaining)
       base, remaining, size = base + same, remaining - same, QUIET
@@ -110,6 +112,7 @@ local function CompareFiles(path1, path2, size1, size2)
     quiet = Skip and not runStart and m >= QUIET and not Differ(b1, b2, m - QUIET + 1)
     if size < LISTING_BLOCK then size = size * 2 end
   end
+  Progress()
   if runStart then Close("", "") end
   FlushOutput()
   f.acc(h1)

@@ -35,12 +35,13 @@ local function Locate(parts, name, role)
 end
 
 -- The second check: a size the tool can work with, or nil after saying why
--- not. Files of 2 GiB or more lie outside the tool's 32-bit positions.
+-- not. Every size the system gives is exact in the engine's integers; a file
+-- whose size cannot be read at all is refused.
 local function SizeOf(name, size, role)
   if HoldsWildcard(name) then
     Failure("The " .. role .. " file name holds a wildcard!\n")
-  elseif size == nil or size > 2147483647 then
-    Failure("The " .. role .. " file is too large! Files must be under 2 GiB.\n")
+  elseif size == nil or size < 0 then
+    Failure("The size of the " .. role .. " file can not be read!\n")
   elseif size == 0 then
     Failure("The " .. role .. " file is empty!\n")
   else

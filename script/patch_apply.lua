@@ -85,6 +85,7 @@ local function CheckEdits(h, edits, reverse)
   local offsets, count = edits.offset, edits.count
   local native = Native.check and Native.check(h, offsets, edits.old, edits.new, count, reverse)
   local states = native or ScriptStates(h, edits, reverse)
+  Progress()
   local matching, inPlace, either, torn = 0, 0, 0, 0
   for i = 1, count do
     local state
@@ -110,7 +111,9 @@ end
 -- order, so that the later of two overlapping edits remains.
 local function WriteEdits(h, edits, reverse, size)
   if Native.put then
-    return Native.put(h, edits.offset, edits.old, edits.new, edits.count, reverse, size)
+    local wrote, why = Native.put(h, edits.offset, edits.old, edits.new, edits.count, reverse, size)
+    Progress()
+    return wrote, why
   end
   local offsets, pieces = edits.offset, reverse and edits.old or edits.new
   if (f.pos(h, -1) or 0) - 1 < size then return nil, "short" end

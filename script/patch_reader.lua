@@ -65,12 +65,13 @@ local UNREADABLE = "The patch file can not be read! It is in use, or it is the f
 
 -- Reads the edits of the open patch file `h`: the edits, or nil and the
 -- line that says why the patch cannot be used.
-local function ReadEdits(h, size)
+local function ReadEdits(h, size, length)
   local T = PatchText
   local VALUE, CHAR = T.VALUE, T.CHAR
   local NONE, MORE, UNCLOSED = T.NONE, T.MORE, T.UNCLOSED
   local offsets, olds, news, n = {}, {}, {}, 0
   local text, ended, failed = "", false, false
+  local read = 0
 
   -- A long last line that may still begin an edit, made short: its blanks
   -- as one space and its digits as a run of the same value, which begins an
@@ -99,10 +100,14 @@ local function ReadEdits(h, size)
     end
     if #piece < want then ended = true end
     text = kept .. piece
+    read = read + #piece
+    Progress("Reading the patch", read, length)
   end
 
-  -- The offset written in the digits from `first` to before `stop`; more
-  -- than eight digits that matter are beyond any file the tool opens.
+  -- The offset written in the digits from `first` to before `stop`, by
+  -- value whatever their count. Sixteen or more digits that matter stand for
+  -- 2^60 or more, past the end of any file a system holds: such an offset is
+  -- given as the largest integer, which every size refuses.
   local function OffsetAt(first, stop)
     if stop - first == 8 then
       local d1, d2, d3, d4, d5, d6, d7, d8 = byte(text, first, first + 7)
@@ -110,7 +115,7 @@ local function ReadEdits(h, size)
         VALUE[d5]) * 16 + VALUE[d6]) * 16 + VALUE[d7]) * 16 + VALUE[d8]
     end
     local _, _, from = find(text, T.LEADING_ZEROS, first)
-    if stop - from > 8 then return 1 << 40 end
+    if stop - from > 15 then return 0x7FFFFFFFFFFFFFFF end
     local value = 0
     for i = from, stop - 1 do value = value * 16 + VALUE[byte(text, i)] end
     return value
@@ -130,7 +135,8 @@ local function ReadEdits(h, size)
   local function Keep(offset, oldDigits, newDigits, old, new)
     local length = (oldDigits + 1) // 2
     if length ~= (newDigits + 1) // 2 then return "Patch edit data length does not match!\n" end
-    if offset + length > size then return "Patch edit data goes past end of file!\n" end
+    -- Compared without forming offset + length, which the largest offsets overflow.
+    if length > size - offset then return "Patch edit data goes past end of file!\n" end
     n = n + 1
     offsets[n], olds[n], news[n] = offset, old, new
   end
@@ -247,7 +253,13 @@ local function ReadEdits(h, size)
   -- The first line begins the text, as if a line break stood before it.
   text = "\n" .. text
   local p, problem = 1, nil
+  local Plain = Native.plain
   while p and not failed do
+    if Plain then
+      p, problem = Plain(text, p, ended, size, offsets, olds, news, n)
+      if not p then return nil, problem end
+      n = problem
+    end
     local _, _, o1, o2, o3, o4, stop = find(text, T.FOUR_SHORT_EDITS, p)
     if o1 then
       if not (KeepShort(o1) and KeepShort(o2) and KeepShort(o3) and KeepShort(o4)) then
@@ -273,7 +285,10 @@ local function ReadPatch(path, size)
   local h = f.acc(path)
   local edits, problem
   if h then
-    edits, problem = ReadEdits(h, size)
+    local length = (f.pos(h, -1) or 1) - 1  -- the end is at size + 1; 0 throughout an empty file
+    if length < 0 then length = 0 end
+    edits, problem = ReadEdits(h, size, length)
+    Progress()
     f.pos(h, -1)  -- a read-only handle is never cut; closing at its end keeps it so
     f.acc(h)
   else

@@ -44,6 +44,11 @@ local function Emit(line)
   if BatchCount >= 512 or BatchBytes >= 65536 then FlushOutput() end
 end
 
+-- The progress line of long work: Progress(label, done, total [, listing])
+-- tells how many of the total bytes are done, Progress() ends it. Shown by
+-- the tool's executable alone; a script runner shows none.
+local Progress = Native.progress or function() end
+
 -- What a name leads to: "file" and its size, "folder", "other" (a device, a
 -- pipe, a file whose size says nothing of its bytes), or nil. The script
 -- equivalent sees only what the `f` table shows: an entry that is no folder

@@ -18,6 +18,7 @@ Attribute colour_argument(lua_State* L, int arg) {
 int c_set(lua_State* L) {
   const char* text = check_text_or_nil(L, 1);
   const bool paging = optional_int32(L, 2, 0) != 0;
+  before_output();
   write_text(text, console_state().text_attribute, paging);
   show_output();
   return 0;
@@ -38,6 +39,7 @@ int c_cmd(lua_State* L) {
 
 int c_cls(lua_State*) {
   ConsoleState& state = console_state();
+  before_output();
   clear_screen();
   state.output->set_text_attribute(state.fill_attribute);
   show_output();

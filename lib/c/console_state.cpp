@@ -6,6 +6,7 @@ namespace kv {
 namespace {
 
 ConsoleState state;
+void (*before_output_hook)() = nullptr;
 
 // Gives the console back the colour it had when the library was opened.
 void restore_console_at_exit() {
@@ -63,5 +64,11 @@ void clear_screen() {
 }
 
 void show_output() { state.output->show(); }
+
+void set_before_output(void (*hook)()) { before_output_hook = hook; }
+
+void before_output() {
+  if (before_output_hook != nullptr) before_output_hook();
+}
 
 }  // namespace kv

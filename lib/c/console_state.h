@@ -31,6 +31,11 @@ void refresh_cursor();
 void place_cursor();
 void scroll_up(Attribute attribute);
 void clear_screen();
+// A host's hook, called before c.set or c.cls changes what the console
+// shows: a line the host drew there for a while is taken away first.
+void set_before_output(void (*hook)());
+void before_output();
+
 // Called as a function that wrote returns: a terminal shows it all now, as a
 // console would have shown each write.
 void show_output();

@@ -17,6 +17,12 @@ namespace {
 // edits a patch holds.
 constexpr size_t kBatch = 65536;
 
+EditProgress edit_progress = nullptr;
+
+void report_progress(const char* label, int64_t done, int64_t total) {
+  if (edit_progress != nullptr) edit_progress(label, done, total);
+}
+
 // The check reads the file in blocks of at least this many bytes.
 constexpr size_t kReadBlock = 256 * 1024;
 
@@ -71,6 +77,7 @@ class EditList {
       if (edit.offset < reached) ordered_ = false;
       reached = std::max(reached, edit.end());
       largest_end_ = std::max(largest_end_, edit.end());
+      total_bytes_ += static_cast<int64_t>(edit.length);
     }
     if (ordered_ || count_ > UINT32_MAX) return ordered_;
     if (largest_end_ < (int64_t{1} << (64 - kIndexBits)) && count_ <= (int64_t{1} << kIndexBits)) {
@@ -110,6 +117,8 @@ class EditList {
 
   int64_t count() const { return count_; }
   int64_t largest_end() const { return largest_end_; }
+  // The bytes of all the edits together.
+  int64_t total_bytes() const { return total_bytes_; }
 
   // The patch-order number (1-based) of the k-th edit in file order (0-based).
   int64_t nth(int64_t k) const {
@@ -171,6 +180,7 @@ class EditList {
   bool ordered_ = true;
   bool keyed_ = false;  // in file order through the sorted keys
   int64_t largest_end_ = 0;
+  int64_t total_bytes_ = 0;
   static constexpr int kIndexBits = 24;
   static constexpr uint64_t kIndexMask = (uint64_t{1} << kIndexBits) - 1;
   std::vector<uint64_t>& keys_ = sorted_keys().keys;  // offset << kIndexBits | number - 1
@@ -307,9 +317,12 @@ bool states_of(lua_State* L, FileHandle file, int64_t count, bool reverse, std::
   states.assign(static_cast<size_t>(count), '\0');
   BlockReader reader(files(), file);
   Cluster cluster;
+  int64_t done = 0;
   for (int64_t k = 0; k < count;) {
+    report_progress("Checking", done, edits.total_bytes());
     k = cluster.gather(edits, k);
     for (const Cluster::Member& member : cluster.members()) {
+      done += static_cast<int64_t>(member.edit.length);
       const Edit& edit = member.edit;
       const auto at = static_cast<size_t>(edit.offset - cluster.start());
       size_t available = 0;
@@ -346,9 +359,12 @@ Outcome write_all(lua_State* L, FileHandle file, int64_t count, bool reverse, in
   std::deque<std::string> held;
   bool wrote = false;
   Cluster cluster;
+  int64_t done = 0;
   for (int64_t k = 0; k < count;) {
     k = cluster.gather(edits, k);
     const char* bytes = reverse ? cluster.left_old() : cluster.left_new();
+    for (const Cluster::Member& member : cluster.members())
+      done += static_cast<int64_t>(member.edit.length);
     if (cluster.overlapping()) {
       held.push_back(cluster.take(reverse));
       bytes = held.back().data();
@@ -361,6 +377,7 @@ Outcome write_all(lua_State* L, FileHandle file, int64_t count, bool reverse, in
       wrote = true;
       batch.clear();
       held.clear();
+      report_progress("Writing", done, edits.total_bytes());
     }
   }
   forget_sorted_keys();
@@ -368,6 +385,8 @@ Outcome write_all(lua_State* L, FileHandle file, int64_t count, bool reverse, in
 }
 
 }  // namespace
+
+void set_edit_progress(EditProgress report) { edit_progress = report; }
 
 int check_edits(lua_State* L) {
   FileHandle file = kInvalidHandle;

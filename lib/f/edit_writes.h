@@ -8,6 +8,7 @@
 // written in file order, a window at a time, whatever the patch's order.
 #pragma once
 
+#include <cstdint>
 #include <lua.hpp>
 
 namespace kv {
@@ -31,5 +32,11 @@ int check_edits(lua_State* L);
 // written) or "failed" (a write failed or the file was cut meanwhile; some
 // edits may be written). The file never grows.
 int write_edits(lua_State* L);
+
+// A host's report of the check's and the writes' progress as they go on:
+// "Checking" or "Writing", the bytes of the edits done and of all of them.
+// None unless set.
+using EditProgress = void (*)(const char* label, int64_t done, int64_t total);
+void set_edit_progress(EditProgress report);
 
 }  // namespace kv

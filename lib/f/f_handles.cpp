@@ -236,8 +236,7 @@ int f_set(lua_State* L) {
 int f_chk(lua_State* L) {
   const char* path = check_name(L, 1);
   int64_t size = 0;
-  if (path == nullptr || !files().stat(path, size) || size > largest_checked_size())
-    return push_nil(L);
+  if (path == nullptr || !files().stat(path, size)) return push_nil(L);
   push_whole(L, size);
   return 1;
 }

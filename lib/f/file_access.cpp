@@ -8,17 +8,12 @@ namespace kv {
 namespace {
 
 Files* active_files = nullptr;
-int64_t checked_size_limit = INT64_MAX;
 
 }  // namespace
 
 Files& files() { return active_files != nullptr ? *active_files : standard_files(); }
 
 void use_files(Files* replacement) { active_files = replacement; }
-
-void limit_checked_sizes(int64_t largest) { checked_size_limit = largest; }
-
-int64_t largest_checked_size() { return checked_size_limit; }
 
 const char* check_name(lua_State* L, int arg) {
   size_t length = 0;

@@ -24,11 +24,6 @@ constexpr uint32_t kTransferPiece = 64 * 1024;
 
 Files& files();
 
-// The largest size `f.chk` gives; a larger file gives nil. Any size unless a
-// host sets a limit for a script written for smaller files.
-void limit_checked_sizes(int64_t largest);
-int64_t largest_checked_size();
-
 // Replaces the file interface (tests use an in-memory one); nullptr goes
 // back to the standard files.
 void use_files(Files* replacement);

@@ -154,6 +154,33 @@ class PosixFiles final : public Files {
     return info.st_size;
   }
 
+  bool find_extent(FileHandle file, int64_t from, bool& hole, int64_t& end) override {
+    const int fd = descriptor(file);
+    if (fd < 0 || from < 0) return false;
+    const off_t saved = ::lseek(fd, 0, SEEK_CUR);
+    if (saved < 0) return false;
+    bool found = true;
+    const off_t data = ::lseek(fd, from, SEEK_DATA);
+    if (data < 0) {
+      // No data from `from` on: a hole up to the end, unless `from` is past it.
+      struct stat status {};
+      found = errno == ENXIO && ::fstat(fd, &status) == 0 && from < status.st_size;
+      if (found) {
+        hole = true;
+        end = status.st_size;
+      }
+    } else if (data > from) {
+      hole = true;
+      end = data;
+    } else {
+      const off_t next_hole = ::lseek(fd, from, SEEK_HOLE);
+      found = next_hole > from;
+      hole = false;
+      end = next_hole;
+    }
+    return ::lseek(fd, saved, SEEK_SET) == saved && found;
+  }
+
   bool read_file(FileHandle file, void* buffer, uint32_t count, uint32_t& done) override {
     done = 0;
     const int fd = descriptor(file);

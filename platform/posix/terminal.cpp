@@ -23,6 +23,7 @@ termios saved_modes;
 volatile sig_atomic_t raw_depth = 0;
 std::string unread_bytes;
 void (*signal_cleanup)() = nullptr;
+void (*interrupt_cleanup)() = nullptr;
 
 void restore_modes() {
   if (raw_depth > 0 && tty_fd >= 0) tcsetattr(tty_fd, TCSANOW, &saved_modes);
@@ -30,10 +31,24 @@ void restore_modes() {
 }
 
 void on_fatal_signal(int signal_number) {
+  if (interrupt_cleanup != nullptr) interrupt_cleanup();
   restore_modes();
   if (signal_cleanup != nullptr) signal_cleanup();
   ::signal(signal_number, SIG_DFL);
   ::raise(signal_number);
+}
+
+// Every signal that ends the process by default runs the cleanups first.
+void catch_fatal_signals() {
+  static bool caught = false;
+  if (caught) return;
+  caught = true;
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    struct sigaction action {};
+    action.sa_handler = on_fatal_signal;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal_number, &action, nullptr);
+  }
 }
 
 int tty() {
@@ -41,12 +56,7 @@ int tty() {
     tty_fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (tty_fd >= 0) {
       std::atexit(restore_modes);
-      for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-        struct sigaction action {};
-        action.sa_handler = on_fatal_signal;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(signal_number, &action, nullptr);
-      }
+      catch_fatal_signals();
     }
   }
   return tty_fd;
@@ -169,5 +179,10 @@ bool window_size(int& columns, int& rows) {
 }
 
 void set_signal_cleanup(void (*cleanup)()) { signal_cleanup = cleanup; }
+
+void set_interrupt_cleanup(void (*cleanup)()) {
+  interrupt_cleanup = cleanup;
+  catch_fatal_signals();
+}
 
 }  // namespace kv::terminal

@@ -41,4 +41,8 @@ bool window_size(int& columns, int& rows);
 // Called with the output's final bytes on a signal, before the process ends.
 void set_signal_cleanup(void (*cleanup)());
 
+// Called first on a signal that ends the process (before the modes and the
+// output's final bytes); catches those signals from now on.
+void set_interrupt_cleanup(void (*cleanup)());
+
 }  // namespace kv::terminal

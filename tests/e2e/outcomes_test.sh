@@ -71,17 +71,14 @@ lay_out
 run "$KELVADOR" "$(f app.bin)" "$(f fix.txt)" ""
 expect_output "empty switch" "\nThe third word is not a known switch! Use /P to patch.\n$method"
 expect_status "empty switch" 2
-truncate -s 2G files/huge.bin
-run "$KELVADOR" "$(f huge.bin)" "$(f two.bin)"
-expect_output "2 GiB source" '\nThe source file is too large! Files must be under 2 GiB.\n'
-expect_status "2 GiB source" 2
-run "$KELVADOR" "$(f app.bin)" "$(f huge.bin)" /P
-expect_output "2 GiB patch file" '\nThe second file is too large! Files must be under 2 GiB.\n'
-expect_status "2 GiB patch file" 2
-mv files/huge.bin 'files/huge?.bin'   # a letter like any other in a native name
+# A file of 2 GiB or more is compared like any other, and a "?" in a native
+# name is a letter like any other.
+truncate -s 2G 'files/huge?.bin'
 run "$KELVADOR" 'files/huge?.bin' files/two.bin
-expect_output "2 GiB native name with ?" '\nThe source file is too large! Files must be under 2 GiB.\n'
-expect_status "2 GiB native name with ?" 2
+expect_output "2 GiB native name with ?" "\nComparing files:\n  $WORK/files/huge?.bin\n  $WORK/files/two.bin
+00000000: $(printf '0%.0s' {1..32}) 4142434445464748494A4B4C4D4E4F50
+File 1 is longer than File 2 by 2147483632 bytes.\n"
+expect_status "2 GiB native name with ?" 0
 rm 'files/huge?.bin'
 
 chmod 444 files/app.bin
@@ -138,6 +135,10 @@ expect_status "failed write" 2
 inject 'local close = f.acc f.acc = function(x, ...) if strfind(format("%s", x), "^%d+$") then close(x) return nil end return close(x, ...) end'
 expect_output "failed flush or close" "$write_failed"
 expect_status "failed flush or close" 2
+inject 'f.chk = function() return nil end'
+expect_output "size that cannot be read" '\nThe size of the source file can not be read!\n'
+expect_status "size that cannot be read" 2
+expect_file_bytes "size that cannot be read" files/app.bin 0123456789ABCDEF
 # The edits are bounded by the size of the file as opened, not by the size
 # its name had before (here a name that claims 1,000 bytes).
 inject 'f.chk = function() return 1000 end'

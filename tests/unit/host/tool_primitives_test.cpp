@@ -1,6 +1,7 @@
 // The native helpers handed to the tool script as its main chunk's argument.
 #include "host/tool_primitives.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -146,6 +147,86 @@ TEST(ToolPrimitives, SkipStopsAtADifferenceAnEndOrTheLimit) {
     return a.str(found, ' '))"),
             "1000@1001,1001 149000@150001,150001 0@150001,150001 49999@200001,200001 "
             "70000@70001,70001 0@70001,70001 ");
+}
+
+// A sparse file of `size` bytes holding `bytes` at `offset` and holes
+// elsewhere; with `keep`, the bytes are added to the file as it is.
+void write_sparse(const std::string& path, int64_t size, int64_t offset, const std::string& bytes,
+                  bool keep = false) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | (keep ? 0 : O_TRUNC), 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, size), 0);
+  ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), offset), static_cast<ssize_t>(bytes.size()));
+  ::close(fd);
+}
+
+// Over holes skip passes on without reading, and stops exactly where it
+// stops when it reads: at a difference inside data, at stored zeros that
+// agree with a hole, at the limit, at the end of the shorter file.
+TEST(ToolPrimitives, SkipPassesHolesExactly) {
+  testing::TempFolder folder;
+  constexpr int64_t kMiB = 1 << 20;
+  write_sparse(folder.path("x.bin"), 8 * kMiB, 4 * kMiB + 100, "X");
+  write_sparse(folder.path("y.bin"), 8 * kMiB, 4 * kMiB + 100, "Y");
+  // Stored zeros for the first MiB, then a hole, then a byte.
+  write_sparse(folder.path("zeros.bin"), 8 * kMiB, 6 * kMiB, "Z");
+  write_sparse(folder.path("stored.bin"), 8 * kMiB, 6 * kMiB, "Z");
+  write_sparse(folder.path("stored.bin"), 8 * kMiB, 0, std::string(kMiB, '\0'), true);
+  write_sparse(folder.path("short.bin"), 2 * kMiB, 0, "");
+  EXPECT_EQ(with_primitives("local D = [[" + folder.windows() + R"(]]
+    local found = {}
+    local function step(one, two, limit, from)
+      local h1, h2 = f.acc(D .. one), f.acc(D .. two)
+      f.pos(h1, from or 1) f.pos(h2, from or 1)
+      found[#found + 1] = format('%d@%d,%d', N.skip(h1, h2, limit), f.pos(h1), f.pos(h2))
+      f.acc(h1) f.acc(h2)
+    end
+    step('x.bin', 'y.bin', 1 << 40)            -- the difference after a hole
+    step('x.bin', 'y.bin', 3 << 20)            -- the limit inside a hole
+    step('x.bin', 'y.bin', 1 << 40, 4194405)   -- the difference itself
+    step('x.bin', 'zeros.bin', 1 << 40)        -- a hole and data both hold zeros
+    step('zeros.bin', 'stored.bin', 1 << 40)   -- stored zeros agree with a hole
+    step('x.bin', 'short.bin', 1 << 40)        -- the end of the shorter
+    return a.str(found, ' '))"),
+            "4194404@4194405,4194405 3145728@3145729,3145729 0@4194405,4194405 "
+            "4194404@4194405,4194405 8388608@8388609,8388609 2097152@2097153,2097153 ");
+}
+
+// plain keeps the edits of plain digits that follow each other line by line,
+// checked as the reader checks them, and stops where the script must read on.
+TEST(ToolPrimitives, PlainReadsListingEditsAndStopsAtTheRest) {
+  const Case cases[] = {
+      {"'\\n00000001: 41 42\\n00000002: 43 44\\n', 1, true, 16", "33 2 1:A>B 2:C>D"},
+      {"'\\n00000001: 41 42 comment\\n00000002: 43 44\\n', 1, true, 16", "17 1 1:A>B"},
+      {"'\\r\\n\\t 00000001:\\n41\\n          42', 1, true, 16", "30 1 1:A>B"},
+      {"'\\n00000000: 141 242\\n', 1, true, 16", "19 1 0:\\1A>\\2B"},
+      // Left to the script: a quote after the data, data that may go on in
+      // the next piece, an offset of seven digits, no line break before it.
+      {"'\\n00000001: 41 42\"x\"', 1, true, 16", "1 0"},
+      {"'\\n00000001: 41 42', 1, false, 16", "1 0"},
+      {"'\\n00000001: 41 42', 1, true, 16", "17 1 1:A>B"},
+      {"'\\n0000001: 41 42\\n', 1, true, 16", "1 0"},
+      {"'00000001: 41 42\\n', 1, true, 16", "1 0"},
+      // Refused edits, by value at any length.
+      {"'\\n00000001: 4142 43\\n', 1, true, 16", "nil Patch edit data length does not match!\\n"},
+      {"'\\n100000000: 00 01\\n', 1, true, 1 << 32", "nil Patch edit data goes past end of file!\\n"},
+      {"'\\n0000000100000000: 00 01\\n', 1, true, (1 << 32) + 1", "25 1 4294967296:\\0>\\1"},
+      {"'\\nFFFFFFFFFFFFFFFF: 00 01\\n', 1, true, 1 << 62", "nil Patch edit data goes past end of file!\\n"},
+  };
+  for (const Case& each : cases) {
+    EXPECT_EQ(with_primitives(R"(
+      local function Escaped(bytes)
+        return (string.gsub(bytes, '[%z\1\2]', function(c) return '\\' .. string.byte(c) end))
+      end
+      local o, x, y = {}, {}, {}
+      local p, n = N.plain()" + std::string(each.code) + R"(, o, x, y, 0)
+      if not p then return 'nil ' .. string.gsub(n, '\n', '\\n') end
+      local shown = p .. ' ' .. n
+      for i = 1, n do shown = shown .. ' ' .. o[i] .. ':' .. Escaped(x[i]) .. '>' .. Escaped(y[i]) end
+      return shown)"),
+              each.expected)
+        << each.code;
+  }
 }
 
 // put writes what the patch leaves at each edit and no other byte, in any
