@@ -33,6 +33,9 @@
 //                                host/progress.h): a new label or total starts a stretch,
 //                                `done` bytes of it are done; skip adds the bytes it passes.
 //                                progress() ends it and erases the line
+//   share(name), input()         a patch file's handle, opened for reading under a shared lock,
+//                                or on standard input (see host/patch_inputs.h)
+//   version                      the program's version, as the build names it ("2.0")
 //   kind(name)                   what a name leads to, without opening it: "file" and its size
 //                                (also 2 GiB or more), "folder", "other" (a device, a pipe, a
 //                                socket, a /proc file), or nil when it leads to nothing
@@ -44,6 +47,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/patch_inputs.h"
 #include "host/progress.h"
 #include "lib/arguments.h"
 #include "lib/f/edit_writes.h"
@@ -448,7 +452,8 @@ int kind(lua_State* L) {
 const luaL_Reg kPrimitives[] = {
     {"differ", differ},   {"agree", agree}, {"runs", runs},     {"skip", skip},
     {"put", write_edits}, {"kind", kind},   {"check", check_edits}, {"patching", patching},
-    {"progress", show_progress}, {"plain", plain_edits}, {nullptr, nullptr},
+    {"progress", show_progress}, {"plain", plain_edits}, {"share", open_shared_file},
+    {"input", open_standard_input}, {nullptr, nullptr},
 };
 
 }  // namespace
@@ -460,6 +465,8 @@ int push_tool_primitives(lua_State* L) {
   lua_gc(L, LUA_GCGEN, 0, 0);
   set_edit_progress(show_edit_progress);
   luaL_newlib(L, kPrimitives);
+  lua_pushliteral(L, KELVADOR_VERSION);
+  lua_setfield(L, -2, "version");
   return 1;
 }
 
