@@ -79,12 +79,14 @@ local function ReadEdits(h, size, length)
   -- million digits costs a piece of memory, not the line.
   local function Condensed(tail)
     local _, _, digits = find(tail, "^[\r\n][ \t]*()")
-    -- Fewer than eight digits may stay fewer: they are left as they are.
-    if not (digits and #tail - digits >= 8 and find(tail, "^%x*$", digits)) then return tail end
+    if not (digits and find(tail, "^%x*$", digits)) then return tail end
+    local lead = sub(tail, 1, 1) .. (digits > 2 and " " or "")
+    -- Fewer than eight digits may stay fewer: only the blanks become one.
+    if #tail - digits < 8 then return lead .. sub(tail, digits) end
     local _, _, significant = find(tail, T.LEADING_ZEROS, digits)
     local value = sub(tail, significant)
     if #value > 16 then value = "1" .. string.rep("0", 16) end  -- beyond any file
-    return sub(tail, 1, 1) .. (digits > 2 and " " or "") .. string.rep("0", 8) .. value
+    return lead .. string.rep("0", 8) .. value
   end
 
   -- Keeps the text from position `keep` on and appends the next piece.
