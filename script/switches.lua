@@ -6,7 +6,8 @@
 -- in one word or in several.
 
 -- What each third word does, by its letter: the letters its switch words may
--- hold, and the advice of the line that refuses another word.
+-- hold ("" for none), and the advice of the line that refuses another word.
+-- Main dispatches on the letter.
 local MODES = {
   P = {letters = "FR", advice = "Use /F to force, /R to reverse, or both."},
   C = {letters = "R", advice = "Use /R to check the reversal; a check is never forced."},
@@ -41,7 +42,8 @@ local function ReadSwitches()
   local i = 4
   while arg[i] ~= nil do
     local letters = SwitchLetters(arg[i])
-    if not letters or find(letters, "[^" .. rules.letters .. "]") then
+    -- A mode whose letters are "" takes no switch word at all.
+    if not letters or rules.letters == "" or find(letters, "[^" .. rules.letters .. "]") then
       return nil, "The word " .. Quoted(arg[i]) .. " is not a switch of /" .. mode .. "! " ..
                   rules.advice .. "\n"
     end
