@@ -42,6 +42,26 @@ def make_patch(rng, original, count, overlap):
     return edits
 
 
+def make_spread_patch(rng, original):
+    """Edits in a large file, in random order: dense clusters (some edits
+    over others) far apart, and lone edits more than a read block apart, so
+    that the check reads both ways and the writes go through mapped windows
+    and windows of a few pieces alike."""
+    size = len(original)
+    spots = []
+    for cluster in range(3):
+        base = rng.randrange(size - 65536)
+        spots += [base + rng.randrange(65536) for _ in range(40)]
+    spots += [k * (size // 30) + rng.randrange(1000) for k in range(30)]
+    spots.append(size - 3)  # the file's last bytes
+    edits = []
+    for offset in spots:
+        length = min(rng.randint(1, 24), size - offset)
+        edits.append((offset, original[offset:offset + length], rng.randbytes(length)))
+    rng.shuffle(edits)
+    return edits
+
+
 def applied(data, edits, index):
     data = bytearray(data)
     for edit in edits:
@@ -58,6 +78,8 @@ def main():
         original = rng.randbytes(200000)
         cases.append(("%d unsorted edits" % count, original, make_patch(rng, original, count, False)))
         cases.append(("%d overlapping edits" % count, original, make_patch(rng, original, count, True)))
+    original = rng.randbytes(24 << 20)
+    cases.append(("edits spread over 24 MiB", original, make_spread_patch(rng, original)))
     for name, original, edits in cases:
         text = b"".join(b"%08X: %s %s\r\n" % (o, old.hex().encode(), new.hex().encode())
                         for o, old, new in edits)
