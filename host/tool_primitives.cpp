@@ -5,10 +5,11 @@
 //
 //   differ(s1, s2 [, from])      first position from `from` on where the bytes differ, or nil
 //   agree(s1, s2 [, from])       first position from `from` on where the bytes agree, or nil
-//   runs(s1, s2, base [, from])  the listing lines of the runs of differing bytes from `from`
-//                                on that end before the common end (offsets are base + position
-//                                - 1), and the position where a run reaching that end starts,
-//                                or nil
+//   runs(s1, s2, base [, from [, text]])  the listing lines of the runs of differing bytes
+//                                from `from` on that end before the common end (offsets are
+//                                base + position - 1), each ended by its bytes as text when
+//                                `text` is true (see TextPart in script/shared.lua), and the
+//                                position where a run reaching that end starts, or nil
 //   skip(h1, h2, limit)          reads two open files (`f.acc` handles) on from their current
 //                                positions while their bytes agree, at most `limit` bytes;
 //                                leaves both just after the agreeing bytes and gives their
@@ -27,8 +28,11 @@
 //                                script/patch_reader.lua, NEXT_PLAIN_EDIT); each is checked
 //                                against the file's size and kept at offsets/olds/news[n + 1...].
 //                                Gives the position where the first text that is not such an
-//                                edit starts, and the new count; nil and the line that refuses
-//                                an edit. Whatever it stops at is left to the script
+//                                edit starts, and the new count; nil, the line that refuses an
+//                                edit and the position where its offset begins. Whatever it
+//                                stops at is left to the script
+//   lines(text, i, j)            the count of line ends (LF, CR, or CR LF as one) from position
+//                                i to j; a CR at j is left out when a LF follows it
 //   progress(label, done, total [, listing])  the progress line of long work (see
 //                                host/progress.h): a new label or total starts a stretch,
 //                                `done` bytes of it are done; skip adds the bytes it passes.
@@ -152,12 +156,21 @@ char* put_offset(char* out, uint64_t offset) {
   return out;
 }
 
+// Bytes 32 to 126 as themselves, every other byte as ".".
+char* put_text(char* out, const unsigned char* bytes, size_t count) {
+  for (size_t i = 0; i < count; ++i) *out++ = bytes[i] >= 32 && bytes[i] <= 126 ? bytes[i] : '.';
+  return out;
+}
+
 // One listing line: offset, the first file's bytes, the second's; runs longer
-// than 32 bytes put the second file's bytes on a line of their own.
+// than 32 bytes put the second file's bytes on a line of their own. With
+// `text`, two spaces, the first file's bytes as text, a space and the second's.
 void add_run_line(luaL_Buffer* buffer, uint64_t offset, const unsigned char* one,
-                  const unsigned char* two, size_t length) {
+                  const unsigned char* two, size_t length, bool text) {
   static constexpr char kLongSeparator[] = "\n          ";
-  char* const start = luaL_prepbuffsize(buffer, 16 + 2 + 4 * length + sizeof kLongSeparator);
+  const size_t text_size = text ? 3 + 2 * length : 0;
+  char* const start =
+      luaL_prepbuffsize(buffer, 16 + 2 + 4 * length + sizeof kLongSeparator + text_size);
   char* out = put_offset(start, offset);
   *out++ = ':';
   *out++ = ' ';
@@ -169,6 +182,13 @@ void add_run_line(luaL_Buffer* buffer, uint64_t offset, const unsigned char* one
     out += sizeof kLongSeparator - 1;
   }
   out = put_hex(out, two, length);
+  if (text) {
+    *out++ = ' ';
+    *out++ = ' ';
+    out = put_text(out, one, length);
+    *out++ = ' ';
+    out = put_text(out, two, length);
+  }
   *out++ = '\n';
   luaL_addsize(buffer, static_cast<size_t>(out - start));
 }
@@ -191,6 +211,7 @@ int runs(lua_State* L) {
   const BytePair pair = check_pair(L);
   const int64_t base = check_int64(L, 3);
   size_t p = check_from(L, 4);
+  const bool text = lua_toboolean(L, 5) != 0;
   luaL_Buffer buffer;
   luaL_buffinit(L, &buffer);
   size_t open = pair.common;  // where a run reaching the end starts
@@ -203,7 +224,7 @@ int runs(lua_State* L) {
       break;
     }
     add_run_line(&buffer, static_cast<uint64_t>(base + static_cast<int64_t>(start)),
-                 pair.one + start, pair.two + start, stop - start);
+                 pair.one + start, pair.two + start, stop - start, text);
     p = stop + 1;
   }
   luaL_pushresult(&buffer);
@@ -374,12 +395,14 @@ int plain_edits(lua_State* L) {
     if (old_length != static_cast<int64_t>((e2 - e1 + 1) / 2)) {
       lua_pushnil(L);
       lua_pushliteral(L, "Patch edit data length does not match!\n");
-      return 2;
+      push_whole(L, static_cast<int64_t>(o1) + 1);
+      return 3;
     }
     if (old_length > size - offset) {
       lua_pushnil(L);
       lua_pushliteral(L, "Patch edit data goes past end of file!\n");
-      return 2;
+      push_whole(L, static_cast<int64_t>(o1) + 1);
+      return 3;
     }
     ++n;
     lua_pushinteger(L, offset);
@@ -393,6 +416,21 @@ int plain_edits(lua_State* L) {
   push_whole(L, static_cast<int64_t>(p) + 1);
   push_whole(L, n);
   return 2;
+}
+
+int line_ends(lua_State* L) {
+  size_t length = 0;
+  const char* text = check_string(L, 1, &length);
+  const int64_t first = std::max<int64_t>(check_int64(L, 2), 1);
+  const int64_t last = std::min<int64_t>(check_int64(L, 3), static_cast<int64_t>(length));
+  int64_t count = 0;
+  for (int64_t k = first - 1; k < last; ++k) {
+    if (text[k] == '\n') ++count;
+    // A CR LF pair is counted at its LF, also when that lies past j.
+    if (text[k] == '\r' && !(static_cast<size_t>(k) + 1 < length && text[k + 1] == '\n')) ++count;
+  }
+  push_whole(L, count);
+  return 1;
 }
 
 // The check's and the writes' reports, on the same line.
@@ -448,7 +486,8 @@ int kind(lua_State* L) {
 const luaL_Reg kPrimitives[] = {
     {"differ", differ},   {"agree", agree}, {"runs", runs},     {"skip", skip},
     {"put", write_edits}, {"kind", kind},   {"check", check_edits}, {"patching", patching},
-    {"progress", show_progress}, {"plain", plain_edits}, {nullptr, nullptr},
+    {"progress", show_progress}, {"plain", plain_edits}, {"lines", line_ends},
+    {nullptr, nullptr},
 };
 
 }  // namespace

@@ -95,6 +95,9 @@ function Main()
   if arg[3] == nil then
     if path1 == path2 then return Failure("Both names are the same file!\n") end
     return CompareFiles(path1, path2, size1, size2)
+  elseif find(arg[3], "^[-/][Tt]$") then
+    if path1 == path2 then return Failure("Both names are the same file!\n") end
+    return CompareFiles(path1, path2, size1, size2, true)
   elseif find(arg[3], "^[-/][Pp]") then
     if path1 == path2 then return Failure("The patch file is the file to patch!\n") end
     return PatchFile(path1, path2)
