@@ -37,6 +37,11 @@
 //                                host/progress.h): a new label or total starts a stretch,
 //                                `done` bytes of it are done; skip adds the bytes it passes.
 //                                progress() ends it and erases the line
+//   tell(text)                   a failure's lines, which the script has written to standard
+//                                output, shown on standard error too, in the colour set for
+//                                them, when standard output goes elsewhere than the terminal
+//                                that standard error shows: so a person sees them also when
+//                                the output goes to a file. Nothing otherwise
 //   kind(name)                   what a name leads to, without opening it: "file" and its size
 //                                (also 2 GiB or more), "folder", "other" (a device, a pipe, a
 //                                socket, a /proc file), or nil when it leads to nothing
@@ -53,7 +58,9 @@
 #include "lib/f/edit_writes.h"
 #include "lib/f/file_access.h"
 #include "host/runner.h"
+#include "lib/c/console_state.h"
 #include "platform/console.h"
+#include "platform/status_line.h"
 
 namespace kv {
 namespace {
@@ -462,6 +469,15 @@ int patching(lua_State*) {
   return 0;
 }
 
+int tell(lua_State* L) {
+  size_t length = 0;
+  const char* text = check_string(L, 1, &length);
+  if (standard_output_is_terminal() || !error_output_is_terminal()) return 0;
+  progress().hide();  // the progress line on standard error goes first, as before any line
+  write_error_lines(std::string(text, length), console_state().text_attribute, status_colours_wanted());
+  return 0;
+}
+
 int kind(lua_State* L) {
   const char* name = check_name(L, 1);
   if (name == nullptr) return push_nil(L);
@@ -487,7 +503,7 @@ const luaL_Reg kPrimitives[] = {
     {"differ", differ},   {"agree", agree}, {"runs", runs},     {"skip", skip},
     {"put", write_edits}, {"kind", kind},   {"check", check_edits}, {"patching", patching},
     {"progress", show_progress}, {"plain", plain_edits}, {"lines", line_ends},
-    {nullptr, nullptr},
+    {"tell", tell}, {nullptr, nullptr},
 };
 
 }  // namespace

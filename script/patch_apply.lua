@@ -148,11 +148,15 @@ local function Advise(edits, reverse, matching, inPlace, either, torn)
     elseif torn > 1 then
       partly = ", " .. torn .. " are partly written"
     end
-    c.set("\n  The file is partly patched: " .. patched .. " of " .. count ..
-          " edits are in place" .. partly .. ".\n  /F completes the patch, /F/R undoes it.\n")
+    local text = "\n  The file is partly patched: " .. patched .. " of " .. count ..
+                 " edits are in place" .. partly .. ".\n  /F completes the patch, /F/R undoes it.\n"
+    c.set(text)
+    Tell(sub(text, 2))  -- the blank line before the advice belongs to the output
     return 2
   end
-  c.set("\n  This patch may be valid. It can be forced with /F, but can not be reversed.\n")
+  local text = "\n  This patch may be valid. It can be forced with /F, but can not be reversed.\n"
+  c.set(text)
+  Tell(sub(text, 2))
   return 2
 end
 

@@ -19,11 +19,17 @@ for value = 0, 255 do
   HEX[string.char(value)] = format("%02X", value)
 end
 
--- Writes one line in red for a problem the user must see; gives the exit
--- status that goes with it.
+-- Shows a failure's lines, just written to standard output, on standard
+-- error too when the output goes to a file or a pipe and a person watches
+-- standard error. Only the tool's executable does; a script runner does not.
+local Tell = Native.tell or function() end
+
+-- Writes one line in red for a problem the user must see (or more than one,
+-- each ended by a line feed); gives the exit status that goes with it.
 local function Failure(text)
   c.att(4)
   c.set(text)
+  Tell(text)
   return 2
 end
 
