@@ -42,6 +42,10 @@
 //                                them, when standard output goes elsewhere than the terminal
 //                                that standard error shows: so a person sees them also when
 //                                the output goes to a file. Nothing otherwise
+//   pager()                      true when the help pages as on a Linux terminal (by its
+//                                height; q and Esc end it; Ctrl+C ends the program), nil
+//                                where the console's own paging holds (see platform/keyboard.h)
+//   interrupt()                  ends the program as Ctrl+C does; for a key read as Ctrl+C
 //   kind(name)                   what a name leads to, without opening it: "file" and its size
 //                                (also 2 GiB or more), "folder", "other" (a device, a pipe, a
 //                                socket, a /proc file), or nil when it leads to nothing
@@ -60,6 +64,7 @@
 #include "host/runner.h"
 #include "lib/c/console_state.h"
 #include "platform/console.h"
+#include "platform/keyboard.h"
 #include "platform/status_line.h"
 
 namespace kv {
@@ -478,6 +483,14 @@ int tell(lua_State* L) {
   return 0;
 }
 
+int pager(lua_State* L) {
+  if (!terminal_paging()) return push_nil(L);
+  lua_pushboolean(L, 1);
+  return 1;
+}
+
+int interrupt(lua_State*) { end_as_interrupted(); }
+
 int kind(lua_State* L) {
   const char* name = check_name(L, 1);
   if (name == nullptr) return push_nil(L);
@@ -503,7 +516,7 @@ const luaL_Reg kPrimitives[] = {
     {"differ", differ},   {"agree", agree}, {"runs", runs},     {"skip", skip},
     {"put", write_edits}, {"kind", kind},   {"check", check_edits}, {"patching", patching},
     {"progress", show_progress}, {"plain", plain_edits}, {"lines", line_ends},
-    {"tell", tell}, {nullptr, nullptr},
+    {"tell", tell}, {"pager", pager}, {"interrupt", interrupt}, {nullptr, nullptr},
 };
 
 }  // namespace
