@@ -137,9 +137,16 @@ local function ReadEdits(h, size, length)
   -- the number of its line in the patch file and the line's start, cut to
   -- SHOWN bytes and shown as the listing with text shows bytes.
   local function Location(o)
-    local start = o  -- only blanks stand before an offset on its line
-    while start > 1 and (byte(text, start - 1) == 32 or byte(text, start - 1) == 9) do
-      start = start - 1
+    -- Only blanks stand before an offset on its line, maybe megabytes of
+    -- them: they are passed a few kilobytes at a time.
+    local start = o
+    while start > 1 do
+      local from = start > 4096 and start - 4096 or 1
+      if not find(sub(text, from, start - 1), "^[ \t]*$") then
+        while byte(text, start - 1) == 32 or byte(text, start - 1) == 9 do start = start - 1 end
+        break
+      end
+      start = from
     end
     local function Shown()
       if start == 2 and heldStart then

@@ -57,6 +57,8 @@ long_line "long offset past any file" "'1' * 3000000 + ': 47 67\\n'" \
   "\\nPatch edit data goes past end of file!\\nAt line 1: \"$(printf '1%.0s' {1..48})\"...\\n" 2 'ABCDEFGH'
 long_line "long offset, no colon" "'0' * 3000000 + '6 47 67\\n00000001: 42 62\\n'" "$patched" 0 'AbCDEFGH'
 long_line "long blanks" "'x\\n' + ' \\t' * 1500000 + '00000002: 43 63\\n'" "$patched" 0 'ABcDEFGH'
+long_line "long blanks before a refused edit" "'x\\n' + ' \\t' * 1500000 + '00000002: 4344 63\\n'" \
+  "\\nPatch edit data length does not match!\\nAt line 2: \"$(printf ' .%.0s' {1..24})\"...\\n" 2 'ABCDEFGH'
 long_line "long digits then a short run" "'\\n' + '0' * 3000000 + '\\n0000007: 48 68\\n'" \
   '\nNo useable data in patch file!\n' 2 'ABCDEFGH'
 
