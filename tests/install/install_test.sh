@@ -33,7 +33,8 @@ check_installed() {
 }
 
 # check_completion NAME FILE: the completion offers file names for the first
-# two words, /P for the third, /F, /R and /F/R for the fourth, nothing later.
+# two words, /P and /T for the third, /F, /R and /F/R for the fourth after /P,
+# nothing later.
 check_completion() {
   local name=$1 file=$2
   [ -f "$file" ] || { fail "$name: no bash completion at $file"; return; }
@@ -54,9 +55,11 @@ check_completion() {
   done <<'CASES'
 o|one.bin;other file.bin;
 one.bin,s|sub dir;
-one.bin,one.bin,|/P;
+one.bin,one.bin,|/P;/T;
 one.bin,one.bin,/p|/P;
+one.bin,one.bin,/t|/T;
 a,b,/P,|/F/R;/F;/R;
+a,b,/T,|
 a,b,/P,/f|/F/R;/F;
 a,b,/P,/F,|
 CASES
