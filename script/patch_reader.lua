@@ -89,8 +89,9 @@ local function ReadEdits(h, size, length)
   -- For the line that says where a refused edit stands: the line ends of
   -- the text already let go; whether text[1] is the line feed put before
   -- the file's first line; and the start of a long line that was condensed
-  -- (as the file holds it), while it is the line that text[2] begins.
-  local linesGone, leadingFeed, heldStart, heldEnd = 0, false, nil, 0
+  -- (as the file holds it), while it is the line that text[heldAt] begins,
+  -- up to heldEnd in the text.
+  local linesGone, leadingFeed, heldStart, heldAt, heldEnd = 0, false, nil, 2, 0
 
   -- A long last line that may still begin an edit, made short: its blanks
   -- as one space and its digits as a run of the same value, which begins an
@@ -98,16 +99,22 @@ local function ReadEdits(h, size, length)
   -- million digits costs a piece of memory, not the line.
   local function Condensed(tail)
     local _, _, digits = find(tail, "^[\r\n][ \t]*()")
-    -- Fewer than eight digits may stay fewer: they are left as they are.
-    if not (digits and #tail - digits >= 8 and find(tail, "^%x*$", digits)) then return tail end
+    if not (digits and find(tail, "^%x*$", digits)) then return tail end
     -- The line's start as the file holds it: what was held of it before
     -- (while the text still begins with the line) and what followed.
-    local original = heldStart and heldStart .. sub(tail, heldEnd + 1) or sub(tail, 2)
-    heldStart = sub(original, 1, T.SHOWN + 1)
-    local _, _, significant = find(tail, T.LEADING_ZEROS, digits)
-    local value = sub(tail, significant)
-    if #value > 16 then value = "1" .. string.rep("0", 16) end  -- beyond any file
-    local condensed = sub(tail, 1, 1) .. (digits > 2 and " " or "") .. string.rep("0", 8) .. value
+    local original = heldStart and heldAt == 2 and heldStart .. sub(tail, heldEnd + 1) or sub(tail, 2)
+    heldStart, heldAt = sub(original, 1, T.SHOWN + 1), 2
+    local lead = sub(tail, 1, 1) .. (digits > 2 and " " or "")
+    local condensed
+    if #tail - digits < 8 then
+      -- Fewer than eight digits may stay fewer: only the blanks become one.
+      condensed = lead .. sub(tail, digits)
+    else
+      local _, _, significant = find(tail, T.LEADING_ZEROS, digits)
+      local value = sub(tail, significant)
+      if #value > 16 then value = "1" .. string.rep("0", 16) end  -- beyond any file
+      condensed = lead .. string.rep("0", 8) .. value
+    end
     heldEnd = #condensed
     return condensed
   end
@@ -116,7 +123,12 @@ local function ReadEdits(h, size, length)
   local function Refill(keep)
     if keep > 1 then
       linesGone = linesGone + LineEnds(text, 1, keep - 1) - (leadingFeed and 1 or 0)
-      leadingFeed, heldStart = false, nil
+      leadingFeed = false
+      if heldStart and keep < heldAt then  -- the held line stays
+        heldAt, heldEnd = heldAt - keep + 1, heldEnd - keep + 1
+      else
+        heldStart = nil
+      end
     end
     -- The whole text is kept as it is, not copied: a long edit that grows
     -- over several pieces holds one copy of itself, not two.
@@ -149,7 +161,7 @@ local function ReadEdits(h, size, length)
       start = from
     end
     local function Shown()
-      if start == 2 and heldStart then
+      if start == heldAt and heldStart then
         return heldStart .. sub(text, heldEnd + 1, heldEnd + T.SHOWN + 1)
       end
       return sub(text, start, start + T.SHOWN)
@@ -157,7 +169,7 @@ local function ReadEdits(h, size, length)
     local shown = Shown()
     -- The rest of the line, where the end of the text read so far cut it.
     while not (ended or failed or #shown > T.SHOWN or find(shown, "[\r\n]")) do
-      if start == 2 and heldStart then
+      if start == heldAt and heldStart then
         Refill(1)
       else
         Refill(start)
@@ -321,7 +333,7 @@ local function ReadEdits(h, size, length)
   if sub(text, 1, 3) == T.BOM then text = sub(text, 4) end
   -- The first line begins the text, as if a line break stood before it.
   text = "\n" .. text
-  leadingFeed = true
+  leadingFeed, heldAt, heldEnd = true, heldAt + 1, heldEnd + 1
   local p, problem, at = 1, nil, nil
   local Plain = Native.plain
   while p and not failed do

@@ -192,9 +192,11 @@ PiecesWritten map_each(int fd, const WritePiece* pieces, size_t count, int64_t s
     if (stored < 0) return write_each(fd, pieces, count, size, at, wrote);
     wrote = true;
     if (stored == 0) return PiecesWritten::kFailed;
-    // On past what the window held.
+    // On past what the window held: a piece that runs past its end goes on
+    // from there; one that begins at or after it is whole still to write.
     while (at.index < count) {
       const WritePiece& piece = pieces[at.index];
+      if (piece.offset >= end) break;
       const int64_t stop = piece.offset + static_cast<int64_t>(piece.length);
       if (stop > end) {
         at.done = end - piece.offset;
