@@ -23,7 +23,8 @@
 //   patching()                   the run patches a file: its status follows the file's
 //                                outcome, also when the output cannot be written
 //   plain(text, p, ended, size, offsets, olds, news, n)  the patch reader's common case: the
-//                                edits of plain digits, each on a line after the one before, as a
+//                                edits of plain digits, each on a line after the one before (a
+//                                remark after the data passed with the rest of its line), as a
 //                                listing writes them, from position p of the patch text on (see
 //                                script/patch_reader.lua, NEXT_PLAIN_EDIT); each is checked
 //                                against the file's size and kept at offsets/olds/news[n + 1...].
@@ -423,7 +424,12 @@ int plain_edits(lua_State* L) {
     lua_rawseti(L, 6, n);
     push_digit_bytes(L, text, e1, e2, scratch);
     lua_rawseti(L, 7, n);
-    p = e2;
+    // The rest of the line is a remark, as a listing with text writes one:
+    // passed when the line ends within the text, else left to the script.
+    size_t end = e2;
+    while (end < length && text[end] != '\r' && text[end] != '\n') ++end;
+    p = end < length ? end : e2;
+    if (end == length) break;
   }
   push_whole(L, static_cast<int64_t>(p) + 1);
   push_whole(L, n);

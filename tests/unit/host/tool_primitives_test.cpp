@@ -203,7 +203,11 @@ TEST(ToolPrimitives, SkipPassesHolesExactly) {
 TEST(ToolPrimitives, PlainReadsListingEditsAndStopsAtTheRest) {
   const Case cases[] = {
       {"'\\n00000001: 41 42\\n00000002: 43 44\\n', 1, true, 16", "33 2 1:A>B 2:C>D"},
-      {"'\\n00000001: 41 42 comment\\n00000002: 43 44\\n', 1, true, 16", "17 1 1:A>B"},
+      // A remark after the data is passed with its line (a listing with
+      // text); one whose line goes on past the text is the script's.
+      {"'\\n00000001: 41 42 comment\\n00000002: 43 44\\n', 1, true, 16", "41 2 1:A>B 2:C>D"},
+      {"'\\n00000001: 41 42  A B \"x\\r00000002: 43 44', 1, true, 16", "41 2 1:A>B 2:C>D"},
+      {"'\\n00000001: 41 42  A B', 1, false, 16", "17 1 1:A>B"},
       {"'\\r\\n\\t 00000001:\\n41\\n          42', 1, true, 16", "30 1 1:A>B"},
       {"'\\n00000000: 141 242\\n', 1, true, 16", "19 1 0:\\1A>\\2B"},
       // Left to the script: a quote after the data, data that may go on in
