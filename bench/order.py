@@ -11,7 +11,8 @@ of random to file order (the target: at most 1.5 for both) and the memory
 bound (twice the patch's size plus 64 MiB). Then the hostile single lines: a
 100 MB line holding an offset of 100 million digits (a valid edit, its
 leading zeros and all), the same line with digits that lie beyond any file,
-and a line of 100 MB of blanks before an edit, each against the bound.
+and a line of 100 MB of blanks before an edit, and before an edit that is
+refused (whose refusal names its line), each against the bound.
 Fails when a patched file differs from the sorted patch's result, or when an
 exit status is wrong.
 """
@@ -99,8 +100,11 @@ LINE = 100_000_000
 make("hostile-offset.txt", lambda out: out.write("0" * (LINE - 1) + "1: 00 41\n"))
 make("hostile-beyond.txt", lambda out: out.write("1" * LINE + ": 00 41\n"))
 make("hostile-blanks.txt", lambda out: out.write("x\n" + " " * LINE + "00000001: 00 41\n"))
+# Refused after the blanks: the line that says where costs no more.
+make("hostile-refused.txt", lambda out: out.write("x\n" + " " * LINE + "00000001: 0000 41\n"))
 print("Hostile single lines of 100 MB")
-for patch, want in (("hostile-offset.txt", 0), ("hostile-beyond.txt", 2), ("hostile-blanks.txt", 0)):
+for patch, want in (("hostile-offset.txt", 0), ("hostile-beyond.txt", 2), ("hostile-blanks.txt", 0),
+                    ("hostile-refused.txt", 2)):
     with open(path("small.bin"), "wb") as out:
         out.write(bytes(4096))
     wall, peak, status = timed([TOOL, path("small.bin"), path(patch), "/P"])

@@ -5,10 +5,11 @@
 //
 //   differ(s1, s2 [, from])      first position from `from` on where the bytes differ, or nil
 //   agree(s1, s2 [, from])       first position from `from` on where the bytes agree, or nil
-//   runs(s1, s2, base [, from])  the listing lines of the runs of differing bytes from `from`
-//                                on that end before the common end (offsets are base + position
-//                                - 1), and the position where a run reaching that end starts,
-//                                or nil
+//   runs(s1, s2, base [, from [, text]])  the listing lines of the runs of differing bytes
+//                                from `from` on that end before the common end (offsets are
+//                                base + position - 1), each ended by its bytes as text when
+//                                `text` is true (see TextPart in script/shared.lua), and the
+//                                position where a run reaching that end starts, or nil
 //   skip(h1, h2, limit)          reads two open files (`f.acc` handles) on from their current
 //                                positions while their bytes agree, at most `limit` bytes;
 //                                leaves both just after the agreeing bytes and gives their
@@ -22,13 +23,17 @@
 //   patching()                   the run patches a file: its status follows the file's
 //                                outcome, also when the output cannot be written
 //   plain(text, p, ended, size, offsets, olds, news, n)  the patch reader's common case: the
-//                                edits of plain digits, each on a line after the one before, as a
+//                                edits of plain digits, each on a line after the one before (a
+//                                remark after the data passed with the rest of its line), as a
 //                                listing writes them, from position p of the patch text on (see
 //                                script/patch_reader.lua, NEXT_PLAIN_EDIT); each is checked
 //                                against the file's size and kept at offsets/olds/news[n + 1...].
 //                                Gives the position where the first text that is not such an
-//                                edit starts, and the new count; nil and the line that refuses
-//                                an edit. Whatever it stops at is left to the script
+//                                edit starts, and the new count; nil, the line that refuses an
+//                                edit and the position where its offset begins. Whatever it
+//                                stops at is left to the script
+//   lines(text, i, j)            the count of line ends (LF, CR, or CR LF as one) from position
+//                                i to j; a CR at j is left out when a LF follows it
 //   progress(label, done, total [, listing])  the progress line of long work (see
 //                                host/progress.h): a new label or total starts a stretch,
 //                                `done` bytes of it are done; skip adds the bytes it passes.
@@ -36,6 +41,15 @@
 //   share(name), input()         a patch file's handle, opened for reading under a shared lock,
 //                                or on standard input (see host/patch_inputs.h)
 //   version                      the program's version, as the build names it ("2.0")
+//   tell(text)                   a failure's lines, which the script has written to standard
+//                                output, shown on standard error too, in the colour set for
+//                                them, when standard output goes elsewhere than the terminal
+//                                that standard error shows: so a person sees them also when
+//                                the output goes to a file. Nothing otherwise
+//   pager()                      true when the help pages as on a Linux terminal (by its
+//                                height; q and Esc end it; Ctrl+C ends the program), nil
+//                                where the console's own paging holds (see platform/keyboard.h)
+//   interrupt()                  ends the program as Ctrl+C does; for a key read as Ctrl+C
 //   kind(name)                   what a name leads to, without opening it: "file" and its size
 //                                (also 2 GiB or more), "folder", "other" (a device, a pipe, a
 //                                socket, a /proc file), or nil when it leads to nothing
@@ -53,7 +67,10 @@
 #include "lib/f/edit_writes.h"
 #include "lib/f/file_access.h"
 #include "host/runner.h"
+#include "lib/c/console_state.h"
 #include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/status_line.h"
 
 namespace kv {
 namespace {
@@ -156,12 +173,21 @@ char* put_offset(char* out, uint64_t offset) {
   return out;
 }
 
+// Bytes 32 to 126 as themselves, every other byte as ".".
+char* put_text(char* out, const unsigned char* bytes, size_t count) {
+  for (size_t i = 0; i < count; ++i) *out++ = bytes[i] >= 32 && bytes[i] <= 126 ? bytes[i] : '.';
+  return out;
+}
+
 // One listing line: offset, the first file's bytes, the second's; runs longer
-// than 32 bytes put the second file's bytes on a line of their own.
+// than 32 bytes put the second file's bytes on a line of their own. With
+// `text`, two spaces, the first file's bytes as text, a space and the second's.
 void add_run_line(luaL_Buffer* buffer, uint64_t offset, const unsigned char* one,
-                  const unsigned char* two, size_t length) {
+                  const unsigned char* two, size_t length, bool text) {
   static constexpr char kLongSeparator[] = "\n          ";
-  char* const start = luaL_prepbuffsize(buffer, 16 + 2 + 4 * length + sizeof kLongSeparator);
+  const size_t text_size = text ? 3 + 2 * length : 0;
+  char* const start =
+      luaL_prepbuffsize(buffer, 16 + 2 + 4 * length + sizeof kLongSeparator + text_size);
   char* out = put_offset(start, offset);
   *out++ = ':';
   *out++ = ' ';
@@ -173,6 +199,13 @@ void add_run_line(luaL_Buffer* buffer, uint64_t offset, const unsigned char* one
     out += sizeof kLongSeparator - 1;
   }
   out = put_hex(out, two, length);
+  if (text) {
+    *out++ = ' ';
+    *out++ = ' ';
+    out = put_text(out, one, length);
+    *out++ = ' ';
+    out = put_text(out, two, length);
+  }
   *out++ = '\n';
   luaL_addsize(buffer, static_cast<size_t>(out - start));
 }
@@ -195,6 +228,7 @@ int runs(lua_State* L) {
   const BytePair pair = check_pair(L);
   const int64_t base = check_int64(L, 3);
   size_t p = check_from(L, 4);
+  const bool text = lua_toboolean(L, 5) != 0;
   luaL_Buffer buffer;
   luaL_buffinit(L, &buffer);
   size_t open = pair.common;  // where a run reaching the end starts
@@ -207,7 +241,7 @@ int runs(lua_State* L) {
       break;
     }
     add_run_line(&buffer, static_cast<uint64_t>(base + static_cast<int64_t>(start)),
-                 pair.one + start, pair.two + start, stop - start);
+                 pair.one + start, pair.two + start, stop - start, text);
     p = stop + 1;
   }
   luaL_pushresult(&buffer);
@@ -378,12 +412,14 @@ int plain_edits(lua_State* L) {
     if (old_length != static_cast<int64_t>((e2 - e1 + 1) / 2)) {
       lua_pushnil(L);
       lua_pushliteral(L, "Patch edit data length does not match!\n");
-      return 2;
+      push_whole(L, static_cast<int64_t>(o1) + 1);
+      return 3;
     }
     if (old_length > size - offset) {
       lua_pushnil(L);
       lua_pushliteral(L, "Patch edit data goes past end of file!\n");
-      return 2;
+      push_whole(L, static_cast<int64_t>(o1) + 1);
+      return 3;
     }
     ++n;
     lua_pushinteger(L, offset);
@@ -392,11 +428,31 @@ int plain_edits(lua_State* L) {
     lua_rawseti(L, 6, n);
     push_digit_bytes(L, text, e1, e2, scratch);
     lua_rawseti(L, 7, n);
-    p = e2;
+    // The rest of the line is a remark, as a listing with text writes one:
+    // passed when the line ends within the text, else left to the script.
+    size_t end = e2;
+    while (end < length && text[end] != '\r' && text[end] != '\n') ++end;
+    p = end < length ? end : e2;
+    if (end == length) break;
   }
   push_whole(L, static_cast<int64_t>(p) + 1);
   push_whole(L, n);
   return 2;
+}
+
+int line_ends(lua_State* L) {
+  size_t length = 0;
+  const char* text = check_string(L, 1, &length);
+  const int64_t first = std::max<int64_t>(check_int64(L, 2), 1);
+  const int64_t last = std::min<int64_t>(check_int64(L, 3), static_cast<int64_t>(length));
+  int64_t count = 0;
+  for (int64_t k = first - 1; k < last; ++k) {
+    if (text[k] == '\n') ++count;
+    // A CR LF pair is counted at its LF, also when that lies past j.
+    if (text[k] == '\r' && !(static_cast<size_t>(k) + 1 < length && text[k + 1] == '\n')) ++count;
+  }
+  push_whole(L, count);
+  return 1;
 }
 
 // The check's and the writes' reports, on the same line.
@@ -428,6 +484,23 @@ int patching(lua_State*) {
   return 0;
 }
 
+int tell(lua_State* L) {
+  size_t length = 0;
+  const char* text = check_string(L, 1, &length);
+  if (standard_output_is_terminal() || !error_output_is_terminal()) return 0;
+  progress().hide();  // the progress line on standard error goes first, as before any line
+  write_error_lines(std::string(text, length), console_state().text_attribute, status_colours_wanted());
+  return 0;
+}
+
+int pager(lua_State* L) {
+  if (!terminal_paging()) return push_nil(L);
+  lua_pushboolean(L, 1);
+  return 1;
+}
+
+int interrupt(lua_State*) { end_as_interrupted(); }
+
 int kind(lua_State* L) {
   const char* name = check_name(L, 1);
   if (name == nullptr) return push_nil(L);
@@ -453,7 +526,8 @@ const luaL_Reg kPrimitives[] = {
     {"differ", differ},   {"agree", agree}, {"runs", runs},     {"skip", skip},
     {"put", write_edits}, {"kind", kind},   {"check", check_edits}, {"patching", patching},
     {"progress", show_progress}, {"plain", plain_edits}, {"share", open_shared_file},
-    {"input", open_standard_input}, {nullptr, nullptr},
+    {"input", open_standard_input}, {"lines", line_ends}, {"tell", tell}, {"pager", pager},
+    {"interrupt", interrupt}, {nullptr, nullptr},
 };
 
 }  // namespace

@@ -16,4 +16,15 @@ class Keyboard {
 // The keyboard of this process's console; the backend is chosen by the build.
 Keyboard& standard_keyboard();
 
+// Whether a pager follows the habits of the terminal it runs on: true on
+// Linux when standard output is a terminal whose keys are read (pages of its
+// height; q and Esc end them; Ctrl+C, read there as a key, ends the program).
+// False on Windows, whose console keeps its own paging.
+bool terminal_paging();
+
+// Ends the process as Ctrl+C ends it where it is not read as a key: the
+// terminal is put back and the status is the one an interrupted program has
+// (130 in a Linux shell).
+[[noreturn]] void end_as_interrupted();
+
 }  // namespace kv

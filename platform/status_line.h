@@ -14,6 +14,16 @@ bool error_output_shows_status();
 // Whether a status line may be coloured: NO_COLOR is unset or empty.
 bool status_colours_wanted();
 
+// Whether standard output, and standard error, is a terminal (on Windows a
+// console) that a person reads.
+bool standard_output_is_terminal();
+bool error_output_is_terminal();
+
+// Writes a message's lines on standard error, as they are (line feeds end
+// them on both systems), in the foreground colour of the console attribute
+// `attribute` when `colour` is set and the terminal shows colours.
+void write_error_lines(const std::string& text, int attribute, bool colour);
+
 // The width in columns of the terminal behind standard error; 80 when unknown.
 int error_output_columns();
 

@@ -18,7 +18,8 @@ local function Printable(name)
   return (gsub(name, "[\0-\31\127]", "?"))
 end
 
-local function CompareFiles(path1, path2, size1, size2)
+-- With `withText`, each run's line ends with its bytes as text (TextPart).
+local function CompareFiles(path1, path2, size1, size2, withText)
   local h1 = f.acc(path1)
   if not h1 then return Failure("The source file can not be opened! It is in use.\n") end
   local h2 = f.acc(path2)
@@ -33,12 +34,14 @@ local function CompareFiles(path1, path2, size1, size2)
   -- The run that reached the end of the blocks read so far: its 0-based
   -- offset (nil when none is open), its length, and its bytes, a piece per
   -- block. Once it is longer than 32 bytes its line's first half is written
-  -- at once, so only the second file's bytes are kept.
-  local runStart, runLength, pieces1, pieces2, count
+  -- at once, so only the second file's bytes are kept; with text, the first
+  -- file's too (texts1), for the text at the line's end.
+  local runStart, runLength, pieces1, pieces2, texts1, count
 
   local function Continue(piece1, piece2)
     count = count + 1
     pieces2[count] = piece2
+    if withText then texts1[count] = piece1 end
     runLength = runLength + #piece1
     if not pieces1 then
       Emit(a.hex(piece1))
@@ -54,19 +57,26 @@ local function CompareFiles(path1, path2, size1, size2)
 
   local function Open(offset, piece1, piece2)
     runStart, runLength, pieces1, pieces2, count = offset, 0, {}, {}, 0
+    texts1 = withText and {} or nil
     Continue(piece1, piece2)
   end
 
   local function Close(piece1, piece2)
     Continue(piece1, piece2)
     if pieces1 then
-      Emit(RunLine(runStart, a.str(pieces1), a.str(pieces2)))
+      Emit(RunLine(runStart, a.str(pieces1), a.str(pieces2), withText))
     else
       Emit("\n          ")
       for k = 1, count do Emit(a.hex(pieces2[k])) end
+      if withText then
+        Emit("  ")
+        for k = 1, count do Emit(AsText(texts1[k])) end
+        Emit(" ")
+        for k = 1, count do Emit(AsText(pieces2[k])) end
+      end
       Emit("\n")
     end
-    runStart, pieces1, pieces2 = nil, nil, nil
+    runStart, pieces1, pieces2, texts1 = nil, nil, nil, nil
   end
 
   local remaining = size1 < size2 and size1 or size2
@@ -103,7 +113,7 @@ local function CompareFiles(path1, path2, size1, size2)
       end
     end
     if from then
-      local lines, open = Runs(b1, b2, base, from)
+      local lines, open = Runs(b1, b2, base, from, withText)
       if lines ~= "" then Emit(lines) end
       if open then Open(base + open - 1, sub(b1, open, m), sub(b2, open, m)) end
     end

@@ -116,9 +116,9 @@ function Main()
 
   local path1 = FP1.lp .. FP1.ln .. FP1.le
   local path2 = piped and STANDARD_INPUT or FP2.lp .. FP2.ln .. FP2.le
-  if mode == nil then
+  if mode == nil or mode == "T" then
     if path1 == path2 then return Failure("Both names are the same file!\n") end
-    return CompareFiles(path1, path2, size1, size2)
+    return CompareFiles(path1, path2, size1, size2, mode == "T")
   end
   if path1 == path2 then return Failure("The patch file is the file to patch!\n") end
   if mode == "P" then

@@ -235,11 +235,15 @@ local function Advise(edits, reverse, check, lines)
     elseif torn > 1 then
       partly = ", " .. torn .. " are partly written"
     end
-    c.set(gap .. "  The file is partly patched: " .. patched .. " of " .. count ..
-          " edits are in place" .. partly .. ".\n  /F completes the patch, /F/R undoes it.\n")
+    local text = "  The file is partly patched: " .. patched .. " of " .. count ..
+                 " edits are in place" .. partly .. ".\n  /F completes the patch, /F/R undoes it.\n"
+    c.set(gap .. text)
+    Tell(text)  -- the blank line before the advice belongs to the output
     return 2
   end
-  c.set(gap .. "  This patch may be valid. It can be forced with /F, but can not be reversed.\n")
+  local text = "  This patch may be valid. It can be forced with /F, but can not be reversed.\n"
+  c.set(gap .. text)
+  Tell(text)
   return 2
 end
 

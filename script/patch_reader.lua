@@ -56,6 +56,20 @@ do
   local short = "[\r\n]+[ \t]*()" .. string.rep(T.HEX, 8) .. ": " .. T.HEX .. T.HEX .. " " .. T.HEX .. T.HEX
   T.FOUR_SHORT_EDITS = "^" .. string.rep(short, 4) .. "()[\r\n]"
   T.BOM = "\239\187\191"
+  -- The most of a line that the line after a refusing reader line shows.
+  T.SHOWN = 48
+end
+
+-- The count of line ends from position i to j of `text`: a line feed, a
+-- carriage return, or the two together. A carriage return at j followed by a
+-- line feed after j is left to the count that takes that line feed.
+local LineEnds = Native.lines or function(text, i, j)
+  if j < i then return 0 end
+  local span = sub(text, i, j)
+  local _, feeds = gsub(span, "\n", "")
+  local _, returns = gsub(span, "\r", "")
+  local _, couples = gsub(sub(text, i, j + 1), "\r\n", "")
+  return feeds + returns - couples
 end
 
 -- The line for a patch file that cannot be opened or read to its end: the
@@ -72,6 +86,12 @@ local function ReadEdits(h, size, length)
   local offsets, olds, news, n = {}, {}, {}, 0
   local text, ended, failed = "", false, false
   local read = 0
+  -- For the line that says where a refused edit stands: the line ends of
+  -- the text already let go; whether text[1] is the line feed put before
+  -- the file's first line; and the start of a long line that was condensed
+  -- (as the file holds it), while it is the line that text[heldAt] begins,
+  -- up to heldEnd in the text.
+  local linesGone, leadingFeed, heldStart, heldAt, heldEnd = 0, false, nil, 2, 0
 
   -- A long last line that may still begin an edit, made short: its blanks
   -- as one space and its digits as a run of the same value, which begins an
@@ -80,17 +100,36 @@ local function ReadEdits(h, size, length)
   local function Condensed(tail)
     local _, _, digits = find(tail, "^[\r\n][ \t]*()")
     if not (digits and find(tail, "^%x*$", digits)) then return tail end
+    -- The line's start as the file holds it: what was held of it before
+    -- (while the text still begins with the line) and what followed.
+    local original = heldStart and heldAt == 2 and heldStart .. sub(tail, heldEnd + 1) or sub(tail, 2)
+    heldStart, heldAt = sub(original, 1, T.SHOWN + 1), 2
     local lead = sub(tail, 1, 1) .. (digits > 2 and " " or "")
-    -- Fewer than eight digits may stay fewer: only the blanks become one.
-    if #tail - digits < 8 then return lead .. sub(tail, digits) end
-    local _, _, significant = find(tail, T.LEADING_ZEROS, digits)
-    local value = sub(tail, significant)
-    if #value > 16 then value = "1" .. string.rep("0", 16) end  -- beyond any file
-    return lead .. string.rep("0", 8) .. value
+    local condensed
+    if #tail - digits < 8 then
+      -- Fewer than eight digits may stay fewer: only the blanks become one.
+      condensed = lead .. sub(tail, digits)
+    else
+      local _, _, significant = find(tail, T.LEADING_ZEROS, digits)
+      local value = sub(tail, significant)
+      if #value > 16 then value = "1" .. string.rep("0", 16) end  -- beyond any file
+      condensed = lead .. string.rep("0", 8) .. value
+    end
+    heldEnd = #condensed
+    return condensed
   end
 
   -- Keeps the text from position `keep` on and appends the next piece.
   local function Refill(keep)
+    if keep > 1 then
+      linesGone = linesGone + LineEnds(text, 1, keep - 1) - (leadingFeed and 1 or 0)
+      leadingFeed = false
+      if heldStart and keep < heldAt then  -- the held line stays
+        heldAt, heldEnd = heldAt - keep + 1, heldEnd - keep + 1
+      else
+        heldStart = nil
+      end
+    end
     -- The whole text is kept as it is, not copied: a long edit that grows
     -- over several pieces holds one copy of itself, not two.
     local kept = keep == 1 and text or sub(text, keep)
@@ -104,6 +143,45 @@ local function ReadEdits(h, size, length)
     text = kept .. piece
     read = read + #piece
     if length > 0 then Progress("Reading the patch", read, length) end  -- a pipe's is unknown
+  end
+
+  -- The line that says where the edit whose offset begins at `o` stands:
+  -- the number of its line in the patch file and the line's start, cut to
+  -- SHOWN bytes and shown as the listing with text shows bytes.
+  local function Location(o)
+    -- Only blanks stand before an offset on its line, maybe megabytes of
+    -- them: they are passed a few kilobytes at a time.
+    local start = o
+    while start > 1 do
+      local from = start > 4096 and start - 4096 or 1
+      if not find(sub(text, from, start - 1), "^[ \t]*$") then
+        while byte(text, start - 1) == 32 or byte(text, start - 1) == 9 do start = start - 1 end
+        break
+      end
+      start = from
+    end
+    local function Shown()
+      if start == heldAt and heldStart then
+        return heldStart .. sub(text, heldEnd + 1, heldEnd + T.SHOWN + 1)
+      end
+      return sub(text, start, start + T.SHOWN)
+    end
+    local shown = Shown()
+    -- The rest of the line, where the end of the text read so far cut it.
+    while not (ended or failed or #shown > T.SHOWN or find(shown, "[\r\n]")) do
+      if start == heldAt and heldStart then
+        Refill(1)
+      else
+        Refill(start)
+        o, start = o - start + 1, 1
+      end
+      shown = Shown()
+    end
+    local line = 1 + linesGone + LineEnds(text, 1, o - 1) - (leadingFeed and 1 or 0)
+    shown = sub(shown, 1, (find(shown, "[\r\n]") or #shown + 1) - 1)
+    local more = ""
+    if #shown > T.SHOWN then shown, more = sub(shown, 1, T.SHOWN), "..." end
+    return format("At line %d: \"%s\"%s\n", line, AsText(shown), more)
   end
 
   -- The offset written in the digits from `first` to before `stop`, by
@@ -215,7 +293,8 @@ local function ReadEdits(h, size, length)
 
   -- Reads on from `p`, which is never inside a line that may begin an edit:
   -- the next edit, or more of the file. Gives the position to go on from;
-  -- false at the end of the file; nil and a refusing line.
+  -- false at the end of the file; nil, a refusing line and where the
+  -- refused edit's offset begins.
   local function Step(p)
     local _, _, o1, o2, d1, d2, e1, e2 = find(text, T.NEXT_PLAIN_EDIT, p)
     local start = p
@@ -231,7 +310,7 @@ local function ReadEdits(h, size, length)
     -- Plain digits, and no quote carrying the new data on.
     if e2 and (e2 <= #text and byte(text, e2) ~= 34 or e2 > #text and ended) then
       local problem = Keep(OffsetAt(o1, o2), d2 - d1, e2 - e1, BytesAt(d1, d2), BytesAt(e1, e2))
-      if problem then return nil, problem end
+      if problem then return nil, problem, o1 end
       return e2
     end
     local old, new, stop = MORE, nil, nil
@@ -240,12 +319,12 @@ local function ReadEdits(h, size, length)
       Refill(start)
       return 1
     elseif old == UNCLOSED then
-      return nil, "Patch edit data has a quote that is not closed!\n"
+      return nil, "Patch edit data has a quote that is not closed!\n", o1
     elseif old == NONE then
       return o1
     end
     local problem = Keep(OffsetAt(o1, o2), #old, #new, (a.raw(old)), (a.raw(new)))
-    if problem then return nil, problem end
+    if problem then return nil, problem, o1 end
     return stop
   end
 
@@ -254,23 +333,24 @@ local function ReadEdits(h, size, length)
   if sub(text, 1, 3) == T.BOM then text = sub(text, 4) end
   -- The first line begins the text, as if a line break stood before it.
   text = "\n" .. text
-  local p, problem = 1, nil
+  leadingFeed, heldAt, heldEnd = true, heldAt + 1, heldEnd + 1
+  local p, problem, at = 1, nil, nil
   local Plain = Native.plain
   while p and not failed do
     if Plain then
-      p, problem = Plain(text, p, ended, size, offsets, olds, news, n)
-      if not p then return nil, problem end
+      p, problem, at = Plain(text, p, ended, size, offsets, olds, news, n)
+      if not p then return nil, problem .. Location(at) end
       n = problem
     end
     local _, _, o1, o2, o3, o4, stop = find(text, T.FOUR_SHORT_EDITS, p)
     if o1 then
-      if not (KeepShort(o1) and KeepShort(o2) and KeepShort(o3) and KeepShort(o4)) then
-        return nil, "Patch edit data goes past end of file!\n"
-      end
+      local refused = not KeepShort(o1) and o1 or not KeepShort(o2) and o2 or
+                      not KeepShort(o3) and o3 or not KeepShort(o4) and o4
+      if refused then return nil, "Patch edit data goes past end of file!\n" .. Location(refused) end
       p = stop
     else
-      p, problem = Step(p)
-      if problem then return nil, problem end
+      p, problem, at = Step(p)
+      if problem then return nil, problem .. Location(at) end
     end
   end
   if failed then return nil, UNREADABLE end
@@ -303,8 +383,8 @@ end
 -- Reads the patch file at `path` (STANDARD_INPUT: standard input) into its edits, each checked against
 -- `size`, the size of the file to patch: a table with `count` and, keyed 1
 -- to count in patch order, `offset` (0-based), `old` and `new` (byte strings
--- of one length). Nil after one line in red that says why the patch cannot
--- be used.
+-- of one length). Nil after a line in red that says why the patch cannot
+-- be used, and for a refused edit a second line that says where it stands.
 local function ReadPatch(path, size)
   local h, problem = OpenPatch(path)
   local edits
@@ -317,8 +397,7 @@ local function ReadPatch(path, size)
     f.acc(h)
   end
   if problem then
-    c.att(4)
-    c.set(problem)
+    Failure(problem)
     return nil
   end
   return edits

@@ -19,11 +19,17 @@ for value = 0, 255 do
   HEX[string.char(value)] = format("%02X", value)
 end
 
--- Writes one line in red for a problem the user must see; gives the exit
--- status that goes with it.
+-- Shows a failure's lines, just written to standard output, on standard
+-- error too when the output goes to a file or a pipe and a person watches
+-- standard error. Only the tool's executable does; a script runner does not.
+local Tell = Native.tell or function() end
+
+-- Writes one line in red for a problem the user must see (or more than one,
+-- each ended by a line feed); gives the exit status that goes with it.
 local function Failure(text)
   c.att(4)
   c.set(text)
+  Tell(text)
   return 2
 end
 
@@ -92,21 +98,36 @@ local Agree = Native.agree or function(s1, s2, from)
   return nil
 end
 
+-- Bytes as the listing with text shows them: 32 to 126 as themselves, every
+-- other byte as ".", so that the text can never break or colour a line.
+local function AsText(bytes)
+  return (gsub(bytes, "[^ -~]", "."))
+end
+
+-- What the listing with text writes after a run's new data: two spaces, the
+-- first file's bytes as text, a space, the second file's. The patch reader
+-- takes the rest of an edit's line for a remark, so the listing stays a patch.
+local function TextPart(bytes1, bytes2)
+  return "  " .. AsText(bytes1) .. " " .. AsText(bytes2)
+end
+
 -- The listing line of one run of differing bytes at a 0-based offset; the
--- second file's bytes go on a line of their own after 32 bytes.
-local function RunLine(offset, bytes1, bytes2)
+-- second file's bytes go on a line of their own after 32 bytes. With
+-- `withText`, the run's bytes as text follow the second file's bytes.
+local function RunLine(offset, bytes1, bytes2, withText)
   local hex1 = #bytes1 == 1 and HEX[bytes1] or a.hex(bytes1)
   local hex2 = #bytes2 == 1 and HEX[bytes2] or a.hex(bytes2)
   local separator = " "
   if #hex1 > 64 then separator = "\n          " end
-  return format("%08X: %s%s%s\n", offset, hex1, separator, hex2)
+  local text = withText and TextPart(bytes1, bytes2) or ""
+  return format("%08X: %s%s%s%s\n", offset, hex1, separator, hex2, text)
 end
 
 -- The listing lines of the runs of differing bytes from `from` (1 when
 -- absent) on that end before the two strings' common end, the offset of
--- position p being base + p - 1; and the position where a run that reaches
--- the common end starts, or nil.
-local Runs = Native.runs or function(s1, s2, base, from)
+-- position p being base + p - 1, with their bytes as text when `withText`;
+-- and the position where a run that reaches the common end starts, or nil.
+local Runs = Native.runs or function(s1, s2, base, from, withText)
   local lines, count = {}, 0
   local p = from or 1
   while true do
@@ -115,7 +136,8 @@ local Runs = Native.runs or function(s1, s2, base, from)
     local stop = Agree(s1, s2, start + 1)
     if not stop then return a.str(lines), start end
     count = count + 1
-    lines[count] = RunLine(base + start - 1, sub(s1, start, stop - 1), sub(s2, start, stop - 1))
+    lines[count] = RunLine(base + start - 1, sub(s1, start, stop - 1), sub(s2, start, stop - 1),
+                           withText)
     p = stop + 1
   end
   return a.str(lines), nil

@@ -1,6 +1,11 @@
 // The console keyboard on Linux: the controlling terminal, read in raw mode.
+#include <signal.h>
+
+#include <cstdlib>
+
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/posix/console_posix.h"
 #include "platform/posix/terminal.h"
 #include "platform/terminal/key_decoder.h"
 
@@ -27,6 +32,17 @@ class TerminalKeyboard final : public Keyboard {
 Keyboard& standard_keyboard() {
   static TerminalKeyboard keyboard;
   return keyboard;
+}
+
+bool terminal_paging() { return standard_terminal_console() != nullptr && terminal::available(); }
+
+void end_as_interrupted() {
+  standard_console().flush();
+  // The handler for Ctrl+C puts the terminal back and ends the process by
+  // the signal, so the shell sees an interrupted program; where the signal
+  // is ignored, the status tells it instead.
+  ::raise(SIGINT);
+  std::exit(130);
 }
 
 }  // namespace kv

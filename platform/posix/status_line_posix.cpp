@@ -7,6 +7,7 @@
 
 #include "platform/posix/terminal.h"
 #include "platform/status_line.h"
+#include "platform/terminal/ansi.h"
 
 namespace kv {
 namespace {
@@ -29,6 +30,25 @@ constexpr char kEraseLine[] = "\r\x1b[K";
 bool error_output_shows_status() { return ::isatty(STDERR_FILENO) && terminal::can_draw(); }
 
 bool status_colours_wanted() { return terminal::colours_wanted(); }
+
+bool standard_output_is_terminal() { return ::isatty(STDOUT_FILENO); }
+
+bool error_output_is_terminal() { return ::isatty(STDERR_FILENO); }
+
+void write_error_lines(const std::string& text, int attribute, bool colour) {
+  // A terminal without escape sequences gets the bare text. The colour ends
+  // before the last line feed, so the terminal's next line starts plain.
+  if (!colour || !terminal::can_draw() || text.empty()) {
+    write_all(STDERR_FILENO, text.data(), text.size());
+    return;
+  }
+  const size_t body = text.back() == '\n' ? text.size() - 1 : text.size();
+  std::string line = colour_sequence(static_cast<Attribute>(attribute & 0x0F));
+  line.append(text, 0, body);
+  line += "\x1b[0m";
+  line.append(text, body, std::string::npos);
+  write_all(STDERR_FILENO, line.data(), line.size());
+}
 
 int error_output_columns() {
   winsize size{};

@@ -1,6 +1,7 @@
 // The console keyboard on Windows: the C runtime's _getch.
 #include <conio.h>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -24,6 +25,13 @@ class Win32Keyboard final : public Keyboard {
 Keyboard& standard_keyboard() {
   static Win32Keyboard keyboard;
   return keyboard;
+}
+
+bool terminal_paging() { return false; }
+
+void end_as_interrupted() {
+  // The status of a console program ended by Ctrl+C (STATUS_CONTROL_C_EXIT).
+  std::exit(static_cast<int>(0xC000013AL));
 }
 
 }  // namespace kv

@@ -38,6 +38,22 @@ bool status_colours_wanted() {
   return GetEnvironmentVariableA("NO_COLOR", value, sizeof value) == 0;
 }
 
+bool standard_output_is_terminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}
+
+bool error_output_is_terminal() { return error_output_shows_status(); }
+
+void write_error_lines(const std::string& text, int attribute, bool colour) {
+  const HANDLE handle = error_handle();
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  const bool coloured = colour && GetConsoleScreenBufferInfo(handle, &info);
+  if (coloured) SetConsoleTextAttribute(handle, (info.wAttributes & 0xF0) | (attribute & 0x0F));
+  write_console(handle, text);
+  if (coloured) SetConsoleTextAttribute(handle, info.wAttributes);
+}
+
 int error_output_columns() {
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (!GetConsoleScreenBufferInfo(error_handle(), &info)) return 80;

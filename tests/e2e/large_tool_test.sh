@@ -112,6 +112,8 @@ past_end='\nPatch edit data goes past end of file!\n'
 while IFS='~' read -r name patch output expected_status; do
   printf "$patch" >edit.txt
   run "$KELVADOR" one.bin edit.txt /P
+  # A refused edit's line follows, with its number and its start.
+  [ "$output" = "$past_end" ] && output="${past_end}At line 1: \"${patch%\\n}\"\\n"
   expect_output "$name" "$output"
   expect_status "$name" "$expected_status"
 done <<CASES

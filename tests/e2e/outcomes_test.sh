@@ -144,7 +144,8 @@ expect_file_bytes "size that cannot be read" files/app.bin 0123456789ABCDEF
 inject 'f.chk = function() return 1000 end'
 printf '00000020: 20 21\n' >files/fix.txt
 run "$KELVADOR_LUA" injected.lua "$(f app.bin)" "$(f fix.txt)" /P /F
-expect_output "size of the open file" '\nPatch edit data goes past end of file!\n'
+expect_output "size of the open file" \
+  '\nPatch edit data goes past end of file!\nAt line 1: "00000020: 20 21"\n'
 expect_status "size of the open file" 2
 [ "$(stat -c %s files/app.bin)" = 16 ] || fail "size of the open file: the file grew"
 

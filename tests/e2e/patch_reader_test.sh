@@ -6,13 +6,17 @@ source "$TEST_SUPPORT/patch_reader_cases.sh"
 cd "$WORK"
 hex() { od -An -tx1 "$1" | tr -d '\n'; }
 
+# Through the tool, whose native helpers read a listing's edits, and through
+# the tool script alone, which reads every edit itself.
 while IFS='|' read -r name bytes text output expected_status result; do
-  printf -- "$bytes" >target.bin
-  printf -- "$text" >patch.txt
-  run "$KELVADOR" "$(win target.bin)" "$(win patch.txt)" /P
-  expect_output "$name" "\n$output"
-  expect_status "$name" "$expected_status"
-  expect_file_bytes "$name" target.bin "$result"
+  for program in "$KELVADOR" "$KELVADOR_LUA $KELVADOR_SCRIPT"; do
+    printf -- "$bytes" >target.bin
+    printf -- "$text" >patch.txt
+    run $program "$(win target.bin)" "$(win patch.txt)" /P
+    expect_output "$name (${program##*/})" "\n$output"
+    expect_status "$name (${program##*/})" "$expected_status"
+    expect_file_bytes "$name (${program##*/})" target.bin "$result"
+  done
 done < <(reader_cases)
 
 # A listing applied to a copy of the first file turns it into the second:
@@ -50,9 +54,11 @@ long_line() {
 }
 long_line "long offset" "'0' * 3000000 + '6: 47 67\\n'" "$patched" 0 'ABCDEFgH'
 long_line "long offset past any file" "'1' * 3000000 + ': 47 67\\n'" \
-  '\nPatch edit data goes past end of file!\n' 2 'ABCDEFGH'
+  "\\nPatch edit data goes past end of file!\\nAt line 1: \"$(printf '1%.0s' {1..48})\"...\\n" 2 'ABCDEFGH'
 long_line "long offset, no colon" "'0' * 3000000 + '6 47 67\\n00000001: 42 62\\n'" "$patched" 0 'AbCDEFGH'
 long_line "long blanks" "'x\\n' + ' \\t' * 1500000 + '00000002: 43 63\\n'" "$patched" 0 'ABcDEFGH'
+long_line "long blanks before a refused edit" "'x\\n' + ' \\t' * 1500000 + '00000002: 4344 63\\n'" \
+  "\\nPatch edit data length does not match!\\nAt line 2: \"$(printf ' .%.0s' {1..24})\"...\\n" 2 'ABCDEFGH'
 long_line "long digits then a short run" "'\\n' + '0' * 3000000 + '\\n0000007: 48 68\\n'" \
   '\nNo useable data in patch file!\n' 2 'ABCDEFGH'
 

@@ -33,7 +33,7 @@ check_installed() {
 }
 
 # check_completion NAME FILE: the completion offers file names for the first
-# two words, /P and /C for the third, /F, /R and /F/R after /P, /R after /C,
+# two words, /P, /C and /T for the third, /F, /R and /F/R after /P, /R after /C,
 # nothing later.
 check_completion() {
   local name=$1 file=$2
@@ -55,9 +55,11 @@ check_completion() {
   done <<'CASES'
 o|one.bin;other file.bin;
 one.bin,s|sub dir;
-one.bin,one.bin,|/C;/P;
+one.bin,one.bin,|/C;/P;/T;
 one.bin,one.bin,/p|/P;
+one.bin,one.bin,/t|/T;
 a,b,/P,|/F/R;/F;/R;
+a,b,/T,|
 a,b,/P,/f|/F/R;/F;
 a,b,/P,/F,|
 a,b,-c,|/R;

@@ -17,6 +17,22 @@ LENGTH_DIFFERS = b"Patch edit data length does not match!\n"
 PAST_END = b"Patch edit data goes past end of file!\n"
 NO_DATA = b"No useable data in patch file!\n"
 QUOTE_NOT_CLOSED = b"Patch edit data has a quote that is not closed!\n"
+SHOWN = 48  # the most of a line that the line after a refusal shows
+
+
+def location(text, line, first):
+    """The line after a refusal: the number of the line whose start is `line`
+    (the offset begins at `first`), counting LF, CR and CR LF as line ends,
+    and the start of that line, bytes 32 to 126 as themselves, others ".",
+    cut to SHOWN bytes with "..." after the quotes when there is more."""
+    before = text[:first]
+    number = 1 + before.count(b"\n") + before.count(b"\r") - before.count(b"\r\n")
+    end = line
+    while end < len(text) and text[end] not in LINE_BREAKS:
+        end += 1
+    shown = bytes(b if 32 <= b <= 126 else ord(".") for b in text[line:end])
+    more = b"..." if len(shown) > SHOWN else b""
+    return b'At line %d: "%s"%s\n' % (number, shown[:SHOWN], more)
 
 
 class QuoteNotClosed(Exception):
@@ -97,25 +113,29 @@ def to_bytes(digits):
 
 def read_patch(text, size):
     """The patch text's edits as a list of (offset, old bytes, new bytes), each
-    checked against `size`; or the refusing line (bytes) instead."""
+    checked against `size`; or the refusing line (bytes) instead, followed for
+    a refused edit by the line that says where it stands."""
     if text.startswith(BYTE_ORDER_MARK):
         text = text[len(BYTE_ORDER_MARK):]
     breaks = [i for i, byte in enumerate(text) if byte in LINE_BREAKS]
     edits = []
     line = 0
     while True:
+        first = line
+        while first < len(text) and text[first] in BEFORE_OFFSET:
+            first += 1
         try:
             found = edit_at(text, line)
         except QuoteNotClosed:
-            return QUOTE_NOT_CLOSED
+            return QUOTE_NOT_CLOSED + location(text, line, first)
         rest_from = line
         if found is not None:
             offset, old_digits, new_digits, rest_from = found
             old, new = to_bytes(old_digits), to_bytes(new_digits)
             if len(old) != len(new):
-                return LENGTH_DIFFERS
+                return LENGTH_DIFFERS + location(text, line, first)
             if offset + len(old) > size:
-                return PAST_END
+                return PAST_END + location(text, line, first)
             edits.append((offset, old, new))
         # The rest of the line is comment; the next line starts after its break.
         k = bisect.bisect_left(breaks, rest_from)

@@ -20,11 +20,11 @@ odd digit counts|0123\x0a\xbc|00000004: ABC 123\n|$ok|0|0123\x01\x23
 lower-case digits|0123456789abcdef|0000000e: 65 4a\n|$ok|0|0123456789abcdJf
 group edit, new data under the old|ABCDEFGH|00000001: 424344\n          626364\n|$ok|0|AbcdEFGH
 data over CR LF line ends|ABCDEFGH|00000001: 42\r\n 62\r\n|$ok|0|AbCDEFGH
-old and new lengths differ|ABCDEFGH|00000001: 4243 62\n|$reader_length|2|ABCDEFGH
+old and new lengths differ|ABCDEFGH|00000001: 4243 62\n|${reader_length}At line 1: "00000001: 4243 62"\n|2|ABCDEFGH
 edit ends at the last byte|ABCDEFGH|00000007: 48 68\n|$ok|0|ABCDEFGh
-edit goes past the end|ABCDEFGH|00000007: 4849 6869\n|$reader_past_end|2|ABCDEFGH
-offset at the size|ABCDEFGH|00000008: 00 00\n|$reader_past_end|2|ABCDEFGH
-first failing edit is reported|ABCDEFGH|00000009: 00 00\n00000001: 4243 62\n|$reader_past_end|2|ABCDEFGH
+edit goes past the end|ABCDEFGH|00000007: 4849 6869\n|${reader_past_end}At line 1: "00000007: 4849 6869"\n|2|ABCDEFGH
+offset at the size|ABCDEFGH|00000008: 00 00\n|${reader_past_end}At line 1: "00000008: 00 00"\n|2|ABCDEFGH
+first failing edit is reported|ABCDEFGH|00000009: 00 00\n00000001: 4243 62\n|${reader_past_end}At line 1: "00000009: 00 00"\n|2|ABCDEFGH
 only text|ABCDEFGH|just words\n|$reader_no_data|2|ABCDEFGH
 seven-digit offset|ABCDEFGH|0000001: 42 62\n|$reader_no_data|2|ABCDEFGH
 no space after the colon|ABCDEFGH|00000002:43 63\n00000003: 44 64\n|$ok|0|ABCdEFGH
@@ -50,19 +50,25 @@ quote in a comment before the edits|ABCDEFGH|A 5" drive\n00000001: 42 62\n|$ok|0
 quote in a comment after the edits|ABCDEFGH|00000001: 42 62\nthe 5" drive\n|$ok|0|AbCDEFGH
 quote in a remark after an edit|ABCDEFGH|00000001: 42 62  5" drive\n00000002: "C" "c"\n|$ok|0|AbcDEFGH
 quoted edit in a remark|ABCDEFGH|Not "00000003: 44 64" this\n"00000004: 45 65"\n00000001: 42 62\n|$ok|0|AbCDEFGH
-quote that never closes in new data|ABCDEFGH|00000001: 42 "b\n00000002: 43 63\n|$reader_unclosed|2|ABCDEFGH
-quote that never closes in old data|ABCDEFGH|00000002: 43 63\n00000001: "B 62\n|$reader_unclosed|2|ABCDEFGH
-earlier failing edit before an open quote|ABCDEFGH|00000001: 4243 62\n00000002: "C 63\n|$reader_length|2|ABCDEFGH
+quote that never closes in new data|ABCDEFGH|00000001: 42 "b\n00000002: 43 63\n|${reader_unclosed}At line 1: "00000001: 42 \"b"\n|2|ABCDEFGH
+quote that never closes in old data|ABCDEFGH|00000002: 43 63\n00000001: "B 62\n|${reader_unclosed}At line 2: "00000001: \"B 62"\n|2|ABCDEFGH
+earlier failing edit before an open quote|ABCDEFGH|00000001: 4243 62\n00000002: "C 63\n|${reader_length}At line 1: "00000001: 4243 62"\n|2|ABCDEFGH
 quoted text over a line break|AB  CFGH|00000001: "B\r\nC" "bxyc"\n|$ok|0|AbxycFGH
 pairs of single quotes|AB\x00'EFGH|00000001: "B'''" "b''!"\n|$ok|0|Ab\x00!EFGH
 empty quotes add nothing|ABCDEFGH|00000001: 42""43 ""6263\n|$ok|0|AbcDEFGH
 only empty quotes are no data|ABCDEFGH|00000001: "" ""\n00000002: 43 63\n|$ok|0|ABcDEFGH
 quoted text joins the digits|A\x04CDEFGH|00000001: 4"CD" 4"cd"\n|$ok|0|A\x04cdEFGH
-nine-digit offset|ABCDEFGH|100000001: 42 62\n|$reader_past_end|2|ABCDEFGH
+nine-digit offset|ABCDEFGH|100000001: 42 62\n|${reader_past_end}At line 1: "100000001: 42 62"\n|2|ABCDEFGH
 nine digits with a leading zero|ABCDEFGH|000000001: 42 62\n|$ok|0|AbCDEFGH
-sixteen-digit offset|ABCDEFGH|1000000000000001: 42 62\n|$reader_past_end|2|ABCDEFGH
+sixteen-digit offset|ABCDEFGH|1000000000000001: 42 62\n|${reader_past_end}At line 1: "1000000000000001: 42 62"\n|2|ABCDEFGH
 sixteen digits with leading zeros|ABCDEFGH|0000000000000002: 43 63\n|$ok|0|ABcDEFGH
-seventeen-digit offset|ABCDEFGH|FFFFFFFFFFFFFFFF1: 42 62\n|$reader_past_end|2|ABCDEFGH
-largest eight-digit offset|ABCDEFGH|FFFFFFFF: 42 62\n|$reader_past_end|2|ABCDEFGH
+seventeen-digit offset|ABCDEFGH|FFFFFFFFFFFFFFFF1: 42 62\n|${reader_past_end}At line 1: "FFFFFFFFFFFFFFFF1: 42 62"\n|2|ABCDEFGH
+largest eight-digit offset|ABCDEFGH|FFFFFFFF: 42 62\n|${reader_past_end}At line 1: "FFFFFFFF: 42 62"\n|2|ABCDEFGH
+refused edit on a later line, CR LF line ends|ABCDEFGH|remark\r\n\r\n00000001: 42 62\r\n00000002: 4344 63\r\n|${reader_length}At line 4: "00000002: 4344 63"\n|2|ABCDEFGH
+refused edit after lone CRs|ABCDEFGH|remark\r\r00000009: 42 62\r|${reader_past_end}At line 3: "00000009: 42 62"\n|2|ABCDEFGH
+refused edit under an edit over two lines|ABCDEFGH|00000001: 42\n 62\n\n00000002: 4344 63|${reader_length}At line 4: "00000002: 4344 63"\n|2|ABCDEFGH
+refused edit's line with blanks, controls and a remark|ABCDEFGH|x\n \t00000001: 4243 62  \x01\x7f\xff "end"\n|${reader_length}At line 2: " .00000001: 4243 62  ... \"end\""\n|2|ABCDEFGH
+refused edit's long line is cut|ABCDEFGH|00000001: 4243 62  a remark that runs on past what is shown\n|${reader_length}At line 1: "00000001: 4243 62  a remark that runs on past wh"...\n|2|ABCDEFGH
+refused third of four listed edits|ABCDEFGH|00000001: 42 62\n00000002: 43 63\n00000009: 4A 6A\n00000003: 44 64\n00000004: 45 65\n|${reader_past_end}At line 3: "00000009: 4A 6A"\n|2|ABCDEFGH
 CASES
 }

@@ -11,6 +11,16 @@ check_help_screens "$WINE $KELVADOR_WIN /?" Enter
 # A wider console shows the same rows, each ended by a line feed.
 check_help_screens "$WINE $KELVADOR_WIN /?" Enter 120
 
+# A failure line reaches the console through standard error too when
+# standard output goes to a file, which holds what it always held.
+start 80 25 "cd $WORK && $WINE $KELVADOR_WIN nothere.bin other.bin >out.txt"
+wait_exit
+[ "$status" = 2 ] || fail "failure line: exit status $status"
+expect_screen "failure line on the console" "The source file does not exist!"
+expect_coloured "failure line in red" $'\e[31mThe source file does not exist!'
+printf '\nThe source file does not exist!\n' >"$WORK/expected.txt"
+cmp -s "$WORK/expected.txt" "$WORK/out.txt" || fail "failure line: the file holds $(od -c "$WORK/out.txt")"
+
 # The usage starts at the console's cursor, and the probe leaves no mark.
 start 80 25 "printf 'one\ntwo\n'; $WINE $KELVADOR_WIN; printf after"
 wait_exit

@@ -107,6 +107,12 @@ TEST(ToolPrimitives, RunsGivesTheClosedRunsAndWhereAnOpenOneStarts) {
       {"N.runs(string.rep('a', 33) .. '=', string.rep('b', 33) .. '=', 0)",
        "00000000: 616161616161616161616161616161616161616161616161616161616161616161\n"
        "          626262626262626262626262626262626262626262626262626262626262626262\n|nil"},
+      // With text: bytes 32 to 126 as themselves, others as ".".
+      {"N.runs('a\\0~ =', 'b\\127\\255 =', 0, 1, true)", "00000000: 61007E 627FFF  a.~ b..\n|nil"},
+      {"N.runs(string.rep('a', 33) .. '=', string.rep(' ', 33) .. '=', 0, 1, true)",
+       "00000000: 616161616161616161616161616161616161616161616161616161616161616161\n"
+       "          202020202020202020202020202020202020202020202020202020202020202020  "
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa " "                                 \n|nil"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(with_primitives(std::string("local text, open = ") + c.code +
@@ -197,7 +203,11 @@ TEST(ToolPrimitives, SkipPassesHolesExactly) {
 TEST(ToolPrimitives, PlainReadsListingEditsAndStopsAtTheRest) {
   const Case cases[] = {
       {"'\\n00000001: 41 42\\n00000002: 43 44\\n', 1, true, 16", "33 2 1:A>B 2:C>D"},
-      {"'\\n00000001: 41 42 comment\\n00000002: 43 44\\n', 1, true, 16", "17 1 1:A>B"},
+      // A remark after the data is passed with its line (a listing with
+      // text); one whose line goes on past the text is the script's.
+      {"'\\n00000001: 41 42 comment\\n00000002: 43 44\\n', 1, true, 16", "41 2 1:A>B 2:C>D"},
+      {"'\\n00000001: 41 42  A B \"x\\r00000002: 43 44', 1, true, 16", "41 2 1:A>B 2:C>D"},
+      {"'\\n00000001: 41 42  A B', 1, false, 16", "17 1 1:A>B"},
       {"'\\r\\n\\t 00000001:\\n41\\n          42', 1, true, 16", "30 1 1:A>B"},
       {"'\\n00000000: 141 242\\n', 1, true, 16", "19 1 0:\\1A>\\2B"},
       // Left to the script: a quote after the data, data that may go on in
@@ -208,10 +218,13 @@ TEST(ToolPrimitives, PlainReadsListingEditsAndStopsAtTheRest) {
       {"'\\n0000001: 41 42\\n', 1, true, 16", "1 0"},
       {"'00000001: 41 42\\n', 1, true, 16", "1 0"},
       // Refused edits, by value at any length.
-      {"'\\n00000001: 4142 43\\n', 1, true, 16", "nil Patch edit data length does not match!\\n"},
-      {"'\\n100000000: 00 01\\n', 1, true, 1 << 32", "nil Patch edit data goes past end of file!\\n"},
+      {"'\\n00000001: 4142 43\\n', 1, true, 16", "nil Patch edit data length does not match!\\n at 2"},
+      {"'\\n100000000: 00 01\\n', 1, true, 1 << 32", "nil Patch edit data goes past end of file!\\n at 2"},
       {"'\\n0000000100000000: 00 01\\n', 1, true, (1 << 32) + 1", "25 1 4294967296:\\0>\\1"},
-      {"'\\nFFFFFFFFFFFFFFFF: 00 01\\n', 1, true, 1 << 62", "nil Patch edit data goes past end of file!\\n"},
+      {"'\\nFFFFFFFFFFFFFFFF: 00 01\\n', 1, true, 1 << 62", "nil Patch edit data goes past end of file!\\n at 2"},
+      // Where the refused edit's offset begins: after the edits kept and the blanks.
+      {"'\\n00000001: 41 42\\r\\n \\t00000002: 4142 43\\n', 1, true, 16",
+       "nil Patch edit data length does not match!\\n at 21"},
   };
   for (const Case& each : cases) {
     EXPECT_EQ(with_primitives(R"(
@@ -219,8 +232,8 @@ TEST(ToolPrimitives, PlainReadsListingEditsAndStopsAtTheRest) {
         return (string.gsub(bytes, '[%z\1\2]', function(c) return '\\' .. string.byte(c) end))
       end
       local o, x, y = {}, {}, {}
-      local p, n = N.plain()" + std::string(each.code) + R"(, o, x, y, 0)
-      if not p then return 'nil ' .. string.gsub(n, '\n', '\\n') end
+      local p, n, at = N.plain()" + std::string(each.code) + R"(, o, x, y, 0)
+      if not p then return 'nil ' .. string.gsub(n, '\n', '\\n') .. ' at ' .. at end
       local shown = p .. ' ' .. n
       for i = 1, n do shown = shown .. ' ' .. o[i] .. ':' .. Escaped(x[i]) .. '>' .. Escaped(y[i]) end
       return shown)"),
@@ -234,6 +247,21 @@ TEST(ToolPrimitives, PlainReadsListingEditsAndStopsAtTheRest) {
 // reverse, the old bytes); it refuses (nil and why) a read-only handle, an
 // edit past the size, an entry that is no string, and a file shorter than
 // the size given, before writing anything.
+// lines counts LF, CR and CR LF as one line end each, a pair split by j once.
+TEST(ToolPrimitives, LinesCountsLineEnds) {
+  const Case cases[] = {
+      {"N.lines('a\\nb\\r\\nc\\rd', 1, 7)", "3"},
+      {"N.lines('a\\r\\nb', 1, 2)", "0"},
+      {"N.lines('a\\r\\nb', 1, 3)", "1"},
+      {"N.lines('a\\r', 1, 2)", "1"},
+      {"N.lines('\\n\\n\\n', 2, 9)", "2"},
+      {"N.lines('abc', 3, 1)", "0"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(with_primitives(std::string("return format('%d', ") + c.code + ")"), c.expected) << c.code;
+  }
+}
+
 TEST(ToolPrimitives, PutWritesWhatThePatchLeavesOrRefuses) {
   testing::TempFolder folder;
   folder.write("t.bin", "ABCDEFGH");
