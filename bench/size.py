@@ -23,7 +23,7 @@ import subprocess
 import sys
 import time
 
-build, work = sys.argv[1], sys.argv[2]
+build, work = sys.argv[1], os.path.abspath(sys.argv[2])  # the listing names files by absolute names
 ROUNDS = int(os.environ.get("BENCH_ROUNDS", "3"))
 TOOL = os.path.join(build, "kelvador")
 MIB = 1 << 20

@@ -47,6 +47,9 @@
 //                                height; q and Esc end it; Ctrl+C ends the program), nil
 //                                where the console's own paging holds (see platform/keyboard.h)
 //   interrupt()                  ends the program as Ctrl+C does; for a key read as Ctrl+C
+//   share(name), input()         a patch file's handle, opened for reading under a shared lock,
+//                                or on standard input (see host/patch_inputs.h)
+//   version                      the program's version, as the build names it ("2.0")
 //   kind(name)                   what a name leads to, without opening it: "file" and its size
 //                                (also 2 GiB or more), "folder", "other" (a device, a pipe, a
 //                                socket, a /proc file), or nil when it leads to nothing
@@ -58,6 +61,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/patch_inputs.h"
 #include "host/progress.h"
 #include "lib/arguments.h"
 #include "lib/f/edit_writes.h"
@@ -522,7 +526,8 @@ const luaL_Reg kPrimitives[] = {
     {"differ", differ},   {"agree", agree}, {"runs", runs},     {"skip", skip},
     {"put", write_edits}, {"kind", kind},   {"check", check_edits}, {"patching", patching},
     {"progress", show_progress}, {"plain", plain_edits}, {"lines", line_ends},
-    {"tell", tell}, {"pager", pager}, {"interrupt", interrupt}, {nullptr, nullptr},
+    {"tell", tell}, {"pager", pager}, {"interrupt", interrupt},
+    {"share", open_shared_file}, {"input", open_standard_input}, {nullptr, nullptr},
 };
 
 }  // namespace
@@ -534,6 +539,8 @@ int push_tool_primitives(lua_State* L) {
   lua_gc(L, LUA_GCGEN, 0, 0);
   set_edit_progress(show_edit_progress);
   luaL_newlib(L, kPrimitives);
+  lua_pushliteral(L, KELVADOR_VERSION);
+  lua_setfield(L, -2, "version");
   return 1;
 }
 

@@ -1,9 +1,9 @@
 // Files as the `f` library sees them.
 //
 // Each call stands for one Windows or C runtime call, with the parameters the
-// library uses and nothing more. Every open is exclusive (share mode 0): while
-// a handle is open, every other open of the same file through this interface
-// fails at once. Names are Windows names: a drive letter and a colon, then
+// library uses and nothing more. Every open but `open_shared` is exclusive
+// (share mode 0): while a handle is open, every other open of the same file
+// through this interface fails at once. Names are Windows names: a drive letter and a colon, then
 // components separated by backslashes or slashes. On Linux every name that
 // does not begin with a drive letter and a colon is a Linux name instead,
 // used as the system resolves it.
@@ -79,6 +79,23 @@ class Files {
   // creates when missing and keeps the contents otherwise. Folders cannot be
   // opened. Fails with kInvalidHandle.
   virtual FileHandle create_file(const char* path, FileAccess access, Disposition disposition) = 0;
+  // CreateFileA for reading an existing file with FILE_SHARE_READ: other
+  // opens for reading alone may share it meanwhile, while an open for
+  // writing, or an exclusive one, fails (and this one fails while such an
+  // open holds the file). Patch files are read so, that parallel runs can
+  // share one. The default is the exclusive open.
+  virtual FileHandle open_shared(const char* path) {
+    return create_file(path, FileAccess::kRead, Disposition::kOpenExisting);
+  }
+  // GetStdHandle(STD_INPUT_HANDLE), duplicated: a handle on the process's
+  // standard input for reading it in binary (a pipe, a file or a device),
+  // closed with close_handle. Moves may fail, as on a pipe. kInvalidHandle
+  // when standard input is a terminal (`terminal` is then set) or cannot be
+  // used.
+  virtual FileHandle open_standard_input(bool& terminal) {
+    terminal = false;
+    return kInvalidHandle;
+  }
   // SetFilePointerEx: the new offset from the start, or kInvalidSetFilePointer
   // when it would be negative or past what the system allows, or when the
   // handle is not open.

@@ -22,6 +22,9 @@ step "kelvador before.bin after.bin > fix.txt"
 "$tool" before.bin after.bin >fix.txt
 cat fix.txt
 
+step "kelvador before.bin fix.txt /C (check only: would the patch apply?)"
+"$tool" before.bin fix.txt /C
+
 step "kelvador before.bin fix.txt /P"
 "$tool" before.bin fix.txt /P
 

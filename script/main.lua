@@ -2,6 +2,9 @@
 -- The host runs the tool script once with the command line in `arg`; Main
 -- reads it and dispatches to the usage, the help, the listing or a patch.
 
+-- The version the build gives the tool; a script runner gives none.
+local VERSION = Native.version or "(script)"
+
 local METHOD = "\n Method: Kelvador File1.ext File2.ext [/P [/F|/R]]   Detailed help: Kelvador /?\n"
 
 -- Only a drive name takes wildcards; in a native name they are letters.
@@ -62,17 +65,33 @@ function Main()
   end
 
   if arg[2] == nil then
+    if arg[1] == "--version" or arg[1] == "-V" then
+      c.set("Kelvador " .. VERSION .. "\n")
+      return 0
+    end
     -- The word is matched in capitals, but the name itself is kept as
     -- written: native names are case-sensitive.
     local word = string.upper(arg[1])
     c.cls()
-    if string.find(word, "^[/-]%?") or string.find(word, "HELP") then
+    if string.find(word, "^[/-]%?") or string.find(word, "HELP") or arg[1] == "-h" then
       HelpText()
       return 0
     end
   end
 
   c.set("\n")
+  -- Every switch word is read before any file is looked at.
+  local command, refusal = ReadSwitches()
+  if not command then
+    Failure(refusal)
+    c.att(7)
+    c.set(METHOD)
+    return 2
+  end
+  local mode, switches = command.mode, command.switches
+  -- The patch of /P or /C may come from standard input; a file named "-"
+  -- is reached as ./-.
+  local piped = (mode == "P" or mode == "C") and arg[2] == STANDARD_INPUT
   FP1 = {}
   local found1, size1 = Locate(FP1, arg[1], "source")
   if not found1 then return 2 end
@@ -83,29 +102,29 @@ function Main()
     return 2
   end
   FP2 = {}
-  local found2, size2 = Locate(FP2, arg[2], "second")
-  if not found2 then return 2 end
+  local found2, size2 = true, nil
+  if not piped then
+    found2, size2 = Locate(FP2, arg[2], "second")
+    if not found2 then return 2 end
+  end
   size1 = SizeOf(arg[1], size1, "source")
   if not size1 then return 2 end
-  size2 = SizeOf(arg[2], size2, "second")
-  if not size2 then return 2 end
+  if not piped then
+    size2 = SizeOf(arg[2], size2, "second")
+    if not size2 then return 2 end
+  end
 
   local path1 = FP1.lp .. FP1.ln .. FP1.le
-  local path2 = FP2.lp .. FP2.ln .. FP2.le
-  if arg[3] == nil then
+  local path2 = piped and STANDARD_INPUT or FP2.lp .. FP2.ln .. FP2.le
+  if mode == nil or mode == "T" then
     if path1 == path2 then return Failure("Both names are the same file!\n") end
-    return CompareFiles(path1, path2, size1, size2)
-  elseif find(arg[3], "^[-/][Tt]$") then
-    if path1 == path2 then return Failure("Both names are the same file!\n") end
-    return CompareFiles(path1, path2, size1, size2, true)
-  elseif find(arg[3], "^[-/][Pp]") then
-    if path1 == path2 then return Failure("The patch file is the file to patch!\n") end
-    return PatchFile(path1, path2)
+    return CompareFiles(path1, path2, size1, size2, mode == "T")
   end
-  Failure("The third word is not a known switch! Use /P to patch.\n")
-  c.att(7)
-  c.set(METHOD)
-  return 2
+  if path1 == path2 then return Failure("The patch file is the file to patch!\n") end
+  if mode == "P" then
+    return PatchFile(path1, path2, switches.F, switches.R)
+  end
+  return CheckFile(path1, path2, switches.R)
 end
 
 return Main()

@@ -77,10 +77,10 @@ end
 
 -- Reads what the file holds at every edit and compares it with the bytes
 -- the check expects and with the bytes the writes would leave there (where
--- edits overlap, the later edit's). Lists each edit that does not hold its
--- expected bytes, in patch order. Gives four counts: the edits holding their
--- expected bytes, those holding the bytes the writes leave, those holding
--- one or the other, and those torn between the two.
+-- edits overlap, the later edit's). Gives the check: each edit's state
+-- (StateAt) and four counts: `matching` edits hold their expected bytes,
+-- `inPlace` the bytes the writes leave, `either` one or the other, and
+-- `torn` are torn between the two.
 local function CheckEdits(h, edits, reverse)
   local offsets, count = edits.offset, edits.count
   local native = Native.check and Native.check(h, offsets, edits.old, edits.new, count, reverse)
@@ -90,17 +90,101 @@ local function CheckEdits(h, edits, reverse)
   for i = 1, count do
     local state
     if native then state = byte(native, i) else state = states[i] end
-    if state & 1 ~= 0 then
-      matching = matching + 1
-    else
-      Emit(format("Byte mismatch in data from offset %08X\n", offsets[i]))
-    end
+    if state & 1 ~= 0 then matching = matching + 1 end
     if state & 2 ~= 0 then inPlace = inPlace + 1 end
     if state & 3 ~= 0 then either = either + 1 end
     if state & 4 ~= 0 then torn = torn + 1 end
   end
+  return {native = native, states = states, matching = matching, inPlace = inPlace,
+          either = either, torn = torn}
+end
+
+-- Whether edit i holds the bytes the check expects.
+local function Holds(check, i)
+  local state
+  if check.native then state = byte(check.native, i) else state = check.states[i] end
+  return state & 1 ~= 0
+end
+
+-- One line for each edit that does not hold its expected bytes, in patch
+-- order, by the offset of the edit.
+local function ListMismatches(check, edits)
+  local offsets = edits.offset
+  for i = 1, edits.count do
+    if not Holds(check, i) then Emit(format("Byte mismatch in data from offset %08X\n", offsets[i])) end
+  end
   FlushOutput()
-  return matching, inPlace, either, torn
+end
+
+-- The mismatching edits whose bytes are shown: enough to tell a wrong file
+-- from a wrong patch, few enough to read.
+local SHOWN_EDITS, SHOWN_BYTES = 20, 16
+
+-- The bytes the check expects at edit i: its old bytes, or with `reverse`
+-- what the patch leaves there, its new bytes under those of later edits
+-- that overlap it.
+local function ExpectedAt(edits, i, reverse, ordered)
+  if not reverse then return edits.old[i] end
+  local bytes = edits.new[i]
+  if ordered then return bytes end
+  local offset, length = edits.offset[i], #bytes
+  for j = i + 1, edits.count do
+    local other, new = edits.offset[j], edits.new[j]
+    local from = offset > other and offset or other
+    local to = offset + length < other + #new and offset + length or other + #new
+    if from < to then
+      bytes = sub(bytes, 1, from - offset) .. sub(new, from - other + 1, to - other) ..
+              sub(bytes, to - offset + 1)
+    end
+  end
+  return bytes
+end
+
+-- For the first SHOWN_EDITS edits that do not hold their expected bytes, a
+-- line with what the file holds and what the patch expects, from the first
+-- byte that differs on, at most SHOWN_BYTES bytes of each; then how many
+-- more there are.
+local function ShowMismatchBytes(h, edits, reverse, check)
+  local ordered = not reverse or InOrder(edits.offset, edits.new, edits.count)
+  local shown, more = 0, 0
+  for i = 1, edits.count do
+    if not Holds(check, i) then
+      if shown == SHOWN_EDITS then
+        more = more + 1
+      else
+        shown = shown + 1
+        local offset, expected = edits.offset[i], ExpectedAt(edits, i, reverse, ordered)
+        -- An edit may be long: it is read a block at a time up to the first
+        -- byte that differs.
+        local at, found = 0, ""
+        while at < #expected do
+          f.pos(h, offset + at + 1)
+          local want = #expected - at
+          found = f.get(h, want < BLOCK and want or BLOCK) or ""
+          local differs = Differ(found, sub(expected, at + 1, at + #found))
+          if differs then
+            at = at + differs - 1
+            break
+          end
+          if #found == 0 then break end
+          at = at + #found
+        end
+        f.pos(h, offset + at + 1)
+        local length = #expected - at
+        if length > SHOWN_BYTES then length = SHOWN_BYTES end
+        found = f.get(h, length) or ""
+        local cut = at + length < #expected and "..." or ""
+        Emit(format("  From offset %08X the file holds %s%s, the patch expects %s%s.\n",
+                    offset + at, a.hex(found), cut, a.hex(sub(expected, at + 1, at + length)), cut))
+      end
+    end
+  end
+  if more == 1 then
+    Emit("  1 more edit does not hold the bytes the patch expects.\n")
+  elseif more > 1 then
+    Emit("  " .. more .. " more edits do not hold the bytes the patch expects.\n")
+  end
+  FlushOutput()
 end
 
 -- Writes what the patch leaves at every edit (with `reverse`, the old
@@ -125,39 +209,92 @@ local function WriteEdits(h, edits, reverse, size)
   return true
 end
 
--- The advice after a check that found edits without their expected bytes.
--- The file may already hold the patch's result, or hold it in part after an
--- interrupted run, which may have torn one edit; each case says what will
--- help. Gives the exit status.
-local function Advise(edits, reverse, matching, inPlace, either, torn)
+-- The closing line after a check that found edits without their expected
+-- bytes. The file may already hold the patch's result, or hold it in part
+-- after an interrupted run, which may have torn one edit; each case says what
+-- will help. `lines` tells whether lines about the edits came before, which
+-- an empty line then sets apart. Gives the exit status.
+local function Advise(edits, reverse, check, lines)
   local count = edits.count
+  local gap = lines and "\n" or ""
   c.att(2)
-  if inPlace == count then
+  if check.inPlace == count then
     if reverse then
-      c.set("\n  The file already holds the old bytes of every edit. There is nothing to reverse.\n")
+      c.set(gap .. "  The file already holds the old bytes of every edit. There is nothing to reverse.\n")
     else
-      c.set("\n  The patch is already in place. It can be reversed by using the /R switch.\n")
+      c.set(gap .. "  The patch is already in place. It can be reversed by using the /R switch.\n")
     end
     return 0
   end
-  if either + torn == count then
-    local patched = reverse and matching or inPlace
+  local torn = check.torn
+  if check.either + torn == count then
+    local patched = reverse and check.matching or check.inPlace
     local partly = ""
     if torn == 1 then
       partly = ", 1 is partly written"
     elseif torn > 1 then
       partly = ", " .. torn .. " are partly written"
     end
-    local text = "\n  The file is partly patched: " .. patched .. " of " .. count ..
+    local text = "  The file is partly patched: " .. patched .. " of " .. count ..
                  " edits are in place" .. partly .. ".\n  /F completes the patch, /F/R undoes it.\n"
-    c.set(text)
-    Tell(sub(text, 2))  -- the blank line before the advice belongs to the output
+    c.set(gap .. text)
+    Tell(text)  -- the empty line before it sets it apart in the output only
     return 2
   end
-  local text = "\n  This patch may be valid. It can be forced with /F, but can not be reversed.\n"
-  c.set(text)
-  Tell(sub(text, 2))
+  local text = "  This patch may be valid. It can be forced with /F, but can not be reversed.\n"
+  c.set(gap .. text)
+  Tell(text)
   return 2
+end
+
+-- Closes a file that was opened to patch or check: the move to the end
+-- keeps its size.
+local function Close(h)
+  f.pos(h, -1)
+  return f.acc(h)
+end
+
+-- The road of a check that found edits without their expected bytes: an
+-- applied patch is told in one line; otherwise the edits and their bytes.
+-- `all` lists every such edit by its offset first, as a refused patch run
+-- does. Gives the exit status.
+local function Refuse(h, edits, reverse, check, all)
+  if check.inPlace == edits.count then
+    Close(h)
+    return Advise(edits, reverse, check, false)
+  end
+  if all then ListMismatches(check, edits) end
+  ShowMismatchBytes(h, edits, reverse, check)
+  Close(h)
+  return Advise(edits, reverse, check, true)
+end
+
+-- Checks the file against the patch as a patch run would, and writes
+-- nothing: the file is opened for reading only, shared with other readers.
+-- With `reverse`, checks the patch's reversal. Gives the exit status: 0 when
+-- the patch run would write the file or find nothing to do.
+local function CheckFile(path, patchPath, reverse)
+  local h
+  if Native.share then h = Native.share(path) else h = f.acc(path) end
+  if not h then return Failure("The source file can not be opened! It is in use.\n") end
+  local size = (f.pos(h, -1) or 1) - 1
+  if size < 0 then size = 0 end
+  local edits = ReadPatch(patchPath, size)
+  if not edits then
+    f.acc(h)
+    return 2
+  end
+  local check = CheckEdits(h, edits, reverse)
+  if check.matching < edits.count then return Refuse(h, edits, reverse, check, false) end
+  Close(h)
+  local count = edits.count .. (edits.count == 1 and " edit" or " edits")
+  c.att(10)
+  if reverse then
+    c.set("  The patch can be reversed: " .. count .. " checked.\n")
+  else
+    c.set("  The patch can be applied: " .. count .. " checked.\n")
+  end
+  return 0
 end
 
 -- Checks the file against the patch's old bytes and writes the new ones;
@@ -165,13 +302,10 @@ end
 -- ones back, /F/R writes the old ones without checking. The file to patch is
 -- opened first: its size as opened bounds the edits, and its exclusive open
 -- keeps the patch from being read from the same file. Gives the exit status.
-local function PatchFile(path, patchPath)
+local function PatchFile(path, patchPath, force, reverse)
   -- From here on the file may change: the status tells what became of it,
   -- also when the closing line cannot be written.
   if Native.patching then Native.patching() end
-  local switches = arg[4] or ""
-  local force = find(switches, "[-/][Ff]")
-  local reverse = find(switches, "[-/][Rr]")
 
   local h = f.acc(path, 1)
   if not h then
@@ -187,12 +321,8 @@ local function PatchFile(path, patchPath)
   end
 
   if not force then
-    local matching, inPlace, either, torn = CheckEdits(h, edits, reverse)
-    if matching < edits.count then
-      f.pos(h, -1)
-      f.acc(h)
-      return Advise(edits, reverse, matching, inPlace, either, torn)
-    end
+    local check = CheckEdits(h, edits, reverse)
+    if check.matching < edits.count then return Refuse(h, edits, reverse, check, true) end
   end
 
   local wrote, why = WriteEdits(h, edits, reverse, size)

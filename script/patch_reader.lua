@@ -142,7 +142,7 @@ local function ReadEdits(h, size, length)
     if #piece < want then ended = true end
     text = kept .. piece
     read = read + #piece
-    Progress("Reading the patch", read, length)
+    if length > 0 then Progress("Reading the patch", read, length) end  -- a pipe's is unknown
   end
 
   -- The line that says where the edit whose offset begins at `o` stands:
@@ -358,14 +358,36 @@ local function ReadEdits(h, size, length)
   return {count = n, offset = offsets, old = olds, new = news}
 end
 
--- Reads the patch file at `path` into its edits, each checked against
+-- The name that stands for standard input as the patch file.
+local STANDARD_INPUT = "-"
+
+-- The handle of the patch file `path` (STANDARD_INPUT: standard input,
+-- unless it is a terminal), or nil and the line that says why not. A file is
+-- read under a shared lock, so that parallel runs can share one patch file.
+local function OpenPatch(path)
+  if path ~= STANDARD_INPUT then
+    local h
+    if Native.share then h = Native.share(path) else h = f.acc(path) end
+    if h then return h end
+    return nil, UNREADABLE
+  end
+  local h, why = nil, nil
+  if Native.input then h, why = Native.input() end
+  if h then return h end
+  if why == "terminal" then
+    return nil, "The patch can not come from a terminal! Pipe it in, or name its file.\n"
+  end
+  return nil, "The patch can not be read from standard input!\n"
+end
+
+-- Reads the patch file at `path` (STANDARD_INPUT: standard input) into its edits, each checked against
 -- `size`, the size of the file to patch: a table with `count` and, keyed 1
 -- to count in patch order, `offset` (0-based), `old` and `new` (byte strings
 -- of one length). Nil after a line in red that says why the patch cannot
 -- be used, and for a refused edit a second line that says where it stands.
 local function ReadPatch(path, size)
-  local h = f.acc(path)
-  local edits, problem
+  local h, problem = OpenPatch(path)
+  local edits
   if h then
     local length = (f.pos(h, -1) or 1) - 1  -- the end is at size + 1; 0 throughout an empty file
     if length < 0 then length = 0 end
@@ -373,8 +395,6 @@ local function ReadPatch(path, size)
     Progress()
     f.pos(h, -1)  -- a read-only handle is never cut; closing at its end keeps it so
     f.acc(h)
-  else
-    problem = UNREADABLE
   end
   if problem then
     Failure(problem)

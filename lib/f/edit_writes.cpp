@@ -259,10 +259,12 @@ class BlockReader {
   BlockReader(Files& fs, FileHandle file) : fs_(fs), file_(file) {}
 
   // The bytes at [offset, offset + length), as many as the file gives;
-  // `available` receives their count.
-  const char* bytes(int64_t offset, size_t length, size_t& available) {
+  // `available` receives their count. With `ahead`, a whole block is read
+  // for the edits that follow close by; without, only these bytes (edits far
+  // apart, as in a large sparse image, each cost a short read).
+  const char* bytes(int64_t offset, size_t length, size_t& available, bool ahead) {
     if (offset < start_ || offset + static_cast<int64_t>(length) > start_ + static_cast<int64_t>(held_)) {
-      const size_t want = std::max(length, kReadBlock);
+      const size_t want = ahead ? std::max(length, kReadBlock) : length;
       if (block_.size() < want) block_.resize(want);
       start_ = offset;
       held_ = 0;
@@ -321,12 +323,14 @@ bool states_of(lua_State* L, FileHandle file, int64_t count, bool reverse, std::
   for (int64_t k = 0; k < count;) {
     report_progress("Checking", done, edits.total_bytes());
     k = cluster.gather(edits, k);
+    const bool near = k < count && edits.offset_of_nth(k) - cluster.end() < static_cast<int64_t>(kReadBlock);
     for (const Cluster::Member& member : cluster.members()) {
       done += static_cast<int64_t>(member.edit.length);
       const Edit& edit = member.edit;
       const auto at = static_cast<size_t>(edit.offset - cluster.start());
       size_t available = 0;
-      const char* found = reader.bytes(edit.offset, edit.length, available);
+      const char* found =
+          reader.bytes(edit.offset, edit.length, available, near || cluster.overlapping());
       const char* expected = reverse ? cluster.left_new() + at : edit.old_bytes;
       const char* written = reverse ? cluster.left_old() + at : cluster.left_new() + at;
       states[static_cast<size_t>(member.number - 1)] =

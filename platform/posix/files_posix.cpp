@@ -38,16 +38,17 @@ constexpr int kCommonFlags = O_CLOEXEC | O_NOCTTY;
 // failed write. Set before main, so that it holds for every write.
 const bool file_size_signal_ignored = ::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
 
-// Opens a regular file at `path` and locks it; -1 when it is a folder or
+// Opens a regular file at `path` and locks it (exclusively, or with
+// LOCK_SH shared with other readers); -1 when it is a folder or
 // anything but a regular file, when write access is asked of a read-only
 // file, or when it is held elsewhere. O_NONBLOCK keeps the open of a named
 // pipe from waiting for a writer.
-int open_locked(const char* path, int flags) {
+int open_locked(const char* path, int flags, int lock = LOCK_EX) {
   const int fd = ::open(path, flags | kCommonFlags | O_NONBLOCK, 0666);
   if (fd < 0) return -1;
   struct stat info;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-      ((flags & O_ACCMODE) != O_RDONLY && read_only(info)) || ::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+      ((flags & O_ACCMODE) != O_RDONLY && read_only(info)) || ::flock(fd, lock | LOCK_NB) != 0 ||
       ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     ::close(fd);
     return -1;
@@ -128,6 +129,22 @@ class PosixFiles final : public Files {
       return kInvalidHandle;
     }
     return handles_.add(fd);
+  }
+
+  FileHandle open_shared(const char* name) override {
+    const auto path = linux_path(name, LastComponent::kMustExist);
+    if (!path) return kInvalidHandle;
+    const int fd = open_locked(path->c_str(), O_RDONLY, LOCK_SH);
+    return fd < 0 ? kInvalidHandle : handles_.add(fd);
+  }
+
+  // A descriptor of its own, so that closing the handle leaves descriptor 0
+  // to the process.
+  FileHandle open_standard_input(bool& terminal) override {
+    terminal = ::isatty(STDIN_FILENO) != 0;
+    if (terminal) return kInvalidHandle;
+    const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+    return fd < 0 ? kInvalidHandle : handles_.add(fd);
   }
 
   int64_t set_file_pointer(FileHandle file, int64_t distance, MoveMethod method) override {

@@ -26,6 +26,9 @@ constexpr size_t kPiecesWorthMapping = 64;
 // next: the pages it touched leave the process with it, so the memory held
 // does not grow with the number of pages a patch touches.
 constexpr int64_t kWindow = int64_t{4} << 20;
+// A window that would hold fewer pieces than this is written with positioned
+// writes instead.
+constexpr size_t kPiecesWorthWindow = 8;
 
 int64_t page_size() {
   static const int64_t page = ::sysconf(_SC_PAGESIZE) > 0 ? ::sysconf(_SC_PAGESIZE) : 4096;
@@ -186,7 +189,22 @@ PiecesWritten map_each(int fd, const WritePiece* pieces, size_t count, int64_t s
   while (at.index < count) {
     const int64_t offset = pieces[at.index].offset + at.done;
     const int64_t start = offset / page * page;
-    const int64_t end = std::min(size, start + kWindow);
+    // The window ends with the last page that a piece beginning in it
+    // touches: pieces far apart map a page or two each, not 4 MiB.
+    int64_t reach = offset + 1;
+    size_t upto = at.index;
+    for (; upto < count && pieces[upto].offset < start + kWindow; ++upto)
+      reach = std::max(reach, pieces[upto].offset + static_cast<int64_t>(pieces[upto].length));
+    if (upto - at.index < kPiecesWorthWindow) {
+      // Mapping and releasing a window costs more than a few positioned
+      // writes (the release flushes the processor's page tables).
+      const PiecesWritten result = write_each(fd, pieces, upto, size, at, wrote);
+      if (result != PiecesWritten::kAll) return result;
+      wrote = true;
+      at = Cursor{upto, 0};
+      continue;
+    }
+    const int64_t end = std::min({size, start + kWindow, (reach + page - 1) / page * page});
     if (found_short(fd, size, size)) return wrote ? PiecesWritten::kFailed : PiecesWritten::kNone;
     const int stored = store_window(fd, start, end, pieces, count, at);
     if (stored < 0) return write_each(fd, pieces, count, size, at, wrote);

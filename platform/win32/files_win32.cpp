@@ -83,6 +83,31 @@ class Win32Files final : public Files {
     return handles_.add(file);
   }
 
+  FileHandle open_shared(const char* path) override {
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return kInvalidHandle;
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+      CloseHandle(file);
+      return kInvalidHandle;
+    }
+    return handles_.add(file);
+  }
+
+  // ReadFile on the handle is binary: no text mode of the C runtime stands
+  // between it and the bytes. A duplicate, so that closing it leaves the
+  // process its standard input.
+  FileHandle open_standard_input(bool& terminal) override {
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    terminal = input != nullptr && input != INVALID_HANDLE_VALUE && GetConsoleMode(input, &mode) != 0;
+    if (terminal || input == nullptr || input == INVALID_HANDLE_VALUE) return kInvalidHandle;
+    HANDLE copy = INVALID_HANDLE_VALUE;
+    if (!DuplicateHandle(GetCurrentProcess(), input, GetCurrentProcess(), &copy, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS))
+      return kInvalidHandle;
+    return handles_.add(copy);
+  }
+
   int64_t set_file_pointer(FileHandle file, int64_t distance, MoveMethod method) override {
     const HANDLE handle = system_handle(file);
     LARGE_INTEGER move;
@@ -101,13 +126,21 @@ class Win32Files final : public Files {
     return size.QuadPart;
   }
 
+  // A pipe gives what its writer has written so far, and its end is a
+  // failure with ERROR_BROKEN_PIPE: reads go on until `count` bytes or the
+  // end, so that fewer bytes mean the end as for a file on a disk.
   bool read_file(FileHandle file, void* buffer, uint32_t count, uint32_t& done) override {
     done = 0;
     const HANDLE handle = system_handle(file);
-    DWORD read = 0;
-    if (handle == INVALID_HANDLE_VALUE || !ReadFile(handle, buffer, count, &read, nullptr))
-      return false;
-    done = read;
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    char* bytes = static_cast<char*>(buffer);
+    do {
+      DWORD read = 0;
+      if (!ReadFile(handle, bytes + done, count - done, &read, nullptr))
+        return GetLastError() == ERROR_BROKEN_PIPE;
+      if (read == 0) break;
+      done += read;
+    } while (done < count);
     return true;
   }
 

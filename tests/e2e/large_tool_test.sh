@@ -83,9 +83,9 @@ while IFS='~' read -r name switches output expected_status bytes; do
   expect_bytes "$name" "$bytes"
 done <<CASES
 apply~~$patched~0~new
-again~~\n$(mismatch "${all_offsets[@]}")$in_place~0~new
+again~~$in_place~0~new
 reverse~/R~$reversed~0~old
-reverse again~/R~\n$(mismatch "${all_offsets[@]}")$nothing_to_reverse~0~old
+reverse again~/R~$nothing_to_reverse~0~old
 force~/F~$forced~0~new
 force again~/F~$forced~0~new
 forced reversal~/F/R~$restored_by_force~0~old
@@ -96,7 +96,7 @@ put app.bin 2147483647 4142
 put app.bin 4294967297 4546
 put app.bin 5368709118 4748
 run "$KELVADOR" app.bin fix.txt /P
-expect_output "partly patched" "\n$(mismatch 7FFFFFFF 100000001 13FFFFFFE)$(partly 3 6)"
+expect_output "partly patched" "\n$(mismatch 7FFFFFFF 100000001 13FFFFFFE)$(shows 7FFFFFFF 4142 0000)$(shows 100000001 4546 0000)$(shows 13FFFFFFE 4748 0102)$(partly 3 6)"
 expect_status "partly patched" 2
 run "$KELVADOR" app.bin fix.txt /P /F
 expect_status "partly patched, completed" 0
@@ -107,7 +107,7 @@ blocks=$(stat -c %b app.bin)
 
 # The reader: an offset of any length, by value, inside the file or refused.
 # The old bytes given here are not in the file, so the check names each
-# accepted edit's offset and nothing is written.
+# accepted edit's offset and bytes, and nothing is written.
 past_end='\nPatch edit data goes past end of file!\n'
 while IFS='~' read -r name patch output expected_status; do
   printf "$patch" >edit.txt
@@ -117,9 +117,9 @@ while IFS='~' read -r name patch output expected_status; do
   expect_output "$name" "$output"
   expect_status "$name" "$expected_status"
 done <<CASES
-sixteen digits~0000000100000001: 1111 4546\\n~\n$(mismatch 100000001)$refused~2
-leading zeros~000000000000000000000000100000001: 1111 4546\\n~\n$(mismatch 100000001)$refused~2
-last byte~13FFFFFFF: 03 48\\n~\n$(mismatch 13FFFFFFF)$refused~2
+sixteen digits~0000000100000001: 1111 4546\\n~\n$(mismatch 100000001)$(shows 100000001 0000 1111)$refused~2
+leading zeros~000000000000000000000000100000001: 1111 4546\\n~\n$(mismatch 100000001)$(shows 100000001 0000 1111)$refused~2
+last byte~13FFFFFFF: 03 48\\n~\n$(mismatch 13FFFFFFF)$(shows 13FFFFFFF 02 03)$refused~2
 at the end~140000000: 00 01\\n~$past_end~2
 over the end~13FFFFFFF: 0000 0101\\n~$past_end~2
 sixteen digits past any file~7FFFFFFFFFFFFFFF: 00 01\\n~$past_end~2

@@ -50,18 +50,18 @@ one existing file~$(f app.bin)~\nThe second file is not named!\n$method~2~~
 one existing native name~files/app.bin~\nThe second file is not named!\n$method~2~~
 same file twice~$(f app.bin);$(f APP.BIN)~\nBoth names are the same file!\n~2~~
 wildcard in a drive name~$(f 'app.*');$(f two.bin)~\nThe source file name holds a wildcard!\n~2~~
-unknown switch~$(f app.bin);$(f fix.txt);/X~\nThe third word is not a known switch! Use /P to patch.\n$method~2~app.bin~0123456789ABCDEF
-long option~$(f app.bin);$(f fix.txt);--patch~\nThe third word is not a known switch! Use /P to patch.\n$method~2~app.bin~0123456789ABCDEF
+unknown switch~$(f app.bin);$(f fix.txt);/X~\nThe third word \"/X\" is not a known switch! Use /P to patch, /C to check, /T for a listing with text.\n$method~2~app.bin~0123456789ABCDEF
+long option~$(f app.bin);$(f fix.txt);--patch~\nThe third word \"--patch\" is not a known switch! Use /P to patch, /C to check, /T for a listing with text.\n$method~2~app.bin~0123456789ABCDEF
 patch is the target~$(f fix.txt);$(f FIX.TXT);/P~\nThe patch file is the file to patch!\n~2~fix.txt~Three edits:\r\n00000001: 31 78\r\n00000006: 36 79\r\n0000000C: 43 7A\r\n
 applied~$(f app.bin);$(f fix.txt);/P~$patched~0~app.bin~0x2345y789ABzDEF
-applied again~$(f done.bin);$(f fix.txt);/P~\n$(mismatch 00000001 00000006 0000000C)$in_place~0~done.bin~0x2345y789ABzDEF
+applied again~$(f done.bin);$(f fix.txt);/P~$in_place~0~done.bin~0x2345y789ABzDEF
 reversed~$(f done.bin);$(f fix.txt);/P;/R~$reversed~0~done.bin~0123456789ABCDEF
-reversed again~$(f app.bin);$(f fix.txt);/P;/R~\n$(mismatch 00000001 00000006 0000000C)$nothing_to_reverse~0~app.bin~0123456789ABCDEF
-partly patched~$(f part.bin);$(f fix.txt);/P~\n$(mismatch 00000001 0000000C)$(partly 2 3)~2~part.bin~0x23456789ABzDEF
-partly patched, reversing~$(f part.bin);$(f fix.txt);/P;/R~\n$(mismatch 00000006)$(partly 2 3)~2~part.bin~0x23456789ABzDEF
+reversed again~$(f app.bin);$(f fix.txt);/P;/R~$nothing_to_reverse~0~app.bin~0123456789ABCDEF
+partly patched~$(f part.bin);$(f fix.txt);/P~\n$(mismatch 00000001 0000000C)$(shows 00000001 78 31)$(shows 0000000C 7A 43)$(partly 2 3)~2~part.bin~0x23456789ABzDEF
+partly patched, reversing~$(f part.bin);$(f fix.txt);/P;/R~\n$(mismatch 00000006)$(shows 00000006 36 79)$(partly 2 3)~2~part.bin~0x23456789ABzDEF
 partly patched, completed~$(f part.bin);$(f fix.txt);/P;/F~$forced~0~part.bin~0x2345y789ABzDEF
 partly patched, undone~$(f part.bin);$(f fix.txt);/P;/F/R~$restored_by_force~0~part.bin~0123456789ABCDEF
-other bytes~$(f other.bin);$(f fix.txt);/P~\n$(mismatch 00000001 00000006)$refused~2~other.bin~0q2345y789ABCDEF
+other bytes~$(f other.bin);$(f fix.txt);/P~\n$(mismatch 00000001 00000006)$(shows 00000001 71 31)$(shows 00000006 79 36)$refused~2~other.bin~0q2345y789ABCDEF
 forced reversal /R/F~$(f done.bin);$(f fix.txt);/P;/R/F~$restored_by_force~0~done.bin~0123456789ABCDEF
 forced reversal -r-f~$(f other.bin);$(f fix.txt);/P;-r-f~$restored_by_force~0~other.bin~0123456789ABCDEF
 CASES
@@ -69,7 +69,7 @@ CASES
 # Roads that need more than a table row.
 lay_out
 run "$KELVADOR" "$(f app.bin)" "$(f fix.txt)" ""
-expect_output "empty switch" "\nThe third word is not a known switch! Use /P to patch.\n$method"
+expect_output "empty switch" "\nThe third word \"\" is not a known switch! Use /P to patch, /C to check, /T for a listing with text.\n$method"
 expect_status "empty switch" 2
 # A file of 2 GiB or more is compared like any other, and a "?" in a native
 # name is a letter like any other.

@@ -6,7 +6,7 @@ Through the tool, on a target untouched or holding some or all of the edits
 already: every run ends with the status the model's edits give, never with
 an engine error; the target keeps its size, and its bytes unless a success
 line was written; nothing else in the folder changes; and the whole output,
-mismatch lines and advice included, and the file are what the model's edits
+mismatch lines, their bytes and advice included, and the file are what the model's edits
 give. Through the reader alone, as the tool's script holds it, reading the
 patch a few bytes at a time as well as in its usual pieces: exactly the
 model's edits, or its refusing line."""
@@ -170,7 +170,10 @@ def expected_outcome(target, model, switches):
     listed = mismatches(target, model, expected)
     if listed:
         status, closing = advice(target, model, expected, written, reverse)
-        return status, b"\n" + listed + closing, target
+        if closing in (IN_PLACE, NOTHING_TO_REVERSE):
+            return status, closing, target
+        shown = patch_model.shown_bytes(target, model, reverse)
+        return status, b"\n" + listed + shown + closing, target
     return 0, (REVERSED if reverse else PATCHED), patch_model.apply_edits(target, model, written)
 
 

@@ -2,7 +2,8 @@
 edits one after the other in patch order leaves it (where edits overlap, the
 later edit's bytes remain), whatever order the writes go out in. A second /P
 finds the patch in place, /P /R gives the original back, a second /P /R finds
-nothing to reverse; the mismatch lines keep the patch's order. The tool and
+nothing to reverse; a refused patch lists its mismatches in the patch's
+order, with the bytes the patch expects where edits overlap. The tool and
 the tool script run by kelvador-lua, without the native helpers, agree, on
 both write roads (a few edits and many)."""
 import os
@@ -10,8 +11,9 @@ import random
 import sys
 
 sys.path.insert(0, os.environ["TEST_SUPPORT"])
-from kelvador_runner import (IN_PLACE, NOTHING_TO_REVERSE, PATCHED, REVERSED, Folder,  # noqa: E402
-                             windows_name)
+from kelvador_runner import (IN_PLACE, NOTHING_TO_REVERSE, PATCHED, REFUSED, REVERSED,  # noqa: E402
+                             Folder, windows_name)
+import patch_model  # noqa: E402
 import subprocess  # noqa: E402
 
 SCRIPT_RUNNER = [os.environ["KELVADOR_LUA"], os.environ["KELVADOR_SCRIPT"]]
@@ -40,6 +42,26 @@ def make_patch(rng, original, count, overlap):
     return edits
 
 
+def make_spread_patch(rng, original):
+    """Edits in a large file, in random order: dense clusters (some edits
+    over others) far apart, and lone edits more than a read block apart, so
+    that the check reads both ways and the writes go through mapped windows
+    and windows of a few pieces alike."""
+    size = len(original)
+    spots = []
+    for cluster in range(3):
+        base = rng.randrange(size - 65536)
+        spots += [base + rng.randrange(65536) for _ in range(40)]
+    spots += [k * (size // 30) + rng.randrange(1000) for k in range(30)]
+    spots.append(size - 3)  # the file's last bytes
+    edits = []
+    for offset in spots:
+        length = min(rng.randint(1, 24), size - offset)
+        edits.append((offset, original[offset:offset + length], rng.randbytes(length)))
+    rng.shuffle(edits)
+    return edits
+
+
 def applied(data, edits, index):
     data = bytearray(data)
     for edit in edits:
@@ -56,6 +78,8 @@ def main():
         original = rng.randbytes(200000)
         cases.append(("%d unsorted edits" % count, original, make_patch(rng, original, count, False)))
         cases.append(("%d overlapping edits" % count, original, make_patch(rng, original, count, True)))
+    original = rng.randbytes(24 << 20)
+    cases.append(("edits spread over 24 MiB", original, make_spread_patch(rng, original)))
     for name, original, edits in cases:
         text = b"".join(b"%08X: %s %s\r\n" % (o, old.hex().encode(), new.hex().encode())
                         for o, old, new in edits)
@@ -65,12 +89,9 @@ def main():
         # wherever edits overlap since they are the file's.
         if applied(patched, edits, 1) != original:
             failures.append("%s: the model does not restore the original" % name)
-        def listed(data, wanted):
-            return b"\n" + b"".join(b"Byte mismatch in data from offset %08X\n" % o
-                                     for (o, old, new), want in zip(edits, wanted)
-                                     if data[o:o + len(old)] != want)
-        again = listed(patched, [old for _, old, _ in edits]) + IN_PLACE
-        reversed_again = listed(original, [patched[o:o + len(old)] for o, old, _ in edits]) + NOTHING_TO_REVERSE
+        # Found in place: the closing line alone, whatever the order.
+        again = IN_PLACE
+        reversed_again = NOTHING_TO_REVERSE
         steps = [((), PATCHED, patched), ((), again, patched),
                  (("/R",), REVERSED, original), (("/R",), reversed_again, original)]
         for program, label in ((TOOL, "tool"), (SCRIPT_RUNNER, "script")):
@@ -82,6 +103,28 @@ def main():
                     failures.append("%s: status %d, %r, said %r" % (step, status, errors[:200], output[-200:]))
                 if folder.read("app.bin") != want_bytes:
                     failures.append("%s: the file does not hold what the patch leaves" % step)
+            # One byte that is neither the old nor what the patch leaves, in
+            # an edit that others may overlap: every edit over it is listed,
+            # with the bytes from where they differ, what the patch leaves
+            # being the later edit's; nothing is written.
+            o, old, _ = edits[len(edits) // 2]
+            at = o + len(old) // 2
+            bad = next(b for b in range(256) if b not in (original[at], patched[at]))
+            for switches, start in (((), original), (("/R",), patched)):
+                damaged = start[:at] + bytes([bad]) + start[at + 1:]
+                target = folder.file("app.bin", damaged)
+                expected = [e[1] for e in edits] if not switches else \
+                    [patched[e[0]:e[0] + len(e[1])] for e in edits]
+                want_output = b"\n" + b"".join(
+                    b"Byte mismatch in data from offset %08X\n" % e[0]
+                    for e, want in zip(edits, expected) if damaged[e[0]:e[0] + len(want)] != want) + \
+                    patch_model.shown_bytes(damaged, edits, bool(switches)) + REFUSED
+                status, output, errors = run(program, windows_name(target), windows_name(patch), "/P", *switches)
+                step = "%s, %s, damaged, /P %s" % (name, label, " ".join(switches))
+                if status != 2 or errors or output != want_output:
+                    failures.append("%s: status %d, %r, said %r" % (step, status, errors[:200], output[-300:]))
+                if folder.read("app.bin") != damaged:
+                    failures.append("%s: the file changed" % step)
     folder.cleanup()
     for failure in failures:
         print("FAIL:", failure)

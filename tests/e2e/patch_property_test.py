@@ -133,15 +133,13 @@ def main():
                     or patched[common:] != one_data[common:]:
                 problems.append("patch did not give the second file")
             status, message = run(windows_name(one), windows_name(listing), "/P")
-            if message.count(b"Byte mismatch") != edits or not message.endswith(IN_PLACE) \
-                    or status != 0 or folder.read("one.bin") != patched:
-                problems.append("second patch not found in place edit by edit")
+            if message != IN_PLACE or status != 0 or folder.read("one.bin") != patched:
+                problems.append("second patch not found in place in one line")
             status, message = run(windows_name(one), windows_name(listing), "/P", "/R")
             if message != REVERSED or status != 0 or folder.read("one.bin") != one_data:
                 problems.append("reversal did not give the first file back")
             status, message = run(windows_name(one), windows_name(listing), "/P", "/R")
-            if message.count(b"Byte mismatch") != edits or status != 0 \
-                    or not message.endswith(NOTHING_TO_REVERSE) or folder.read("one.bin") != one_data:
+            if message != NOTHING_TO_REVERSE or status != 0 or folder.read("one.bin") != one_data:
                 problems.append("second reversal did not find the first file")
         if folder.read("two.bin") != two_data:
             problems.append("the second file changed")

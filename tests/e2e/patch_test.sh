@@ -40,42 +40,43 @@ run "$KELVADOR" "$(win target.bin)" "$(win example.txt)" /P
 expect_output "worked example" "$patched"
 cmp -s target.bin example-patched.bin || fail "worked example: file not patched as listed"
 run "$KELVADOR" "$(win target.bin)" "$(win example.txt)" /P
-expect_output "applied twice" "\n$(mismatch 00000008 00000009 00000017 0000001B 0000001F 00000020 00000030)$in_place"
+expect_output "applied twice" "$in_place"
 expect_status "applied twice" 0
 cmp -s target.bin example-patched.bin || fail "applied twice: file changed"
 run "$KELVADOR" "$(win target.bin)" "$(win example.txt)" -p -R
 expect_output "reversed" "$reversed"
 cmp -s target.bin example.bin || fail "reversed: file not restored"
-# A mismatch at 0x1B alone: one line, nothing written.
+# A mismatch in the edit at 0x1B alone, at its second byte: one line, its
+# bytes from there on, nothing written.
 cp example.bin target.bin
 printf 'X' | dd of=target.bin bs=1 seek=$((0x1C)) conv=notrunc 2>/dev/null
 cp target.bin before.bin
 run "$KELVADOR" "$(win target.bin)" "$(win example.txt)" /P
-expect_output "one mismatch" "\n$(mismatch 0000001B)$refused"
+expect_output "one mismatch" "\n$(mismatch 0000001B)$(shows 0000001C 58442E 4C442E)$refused"
 expect_status "one mismatch" 2
 cmp -s target.bin before.bin || fail "one mismatch: file changed"
 
-# name | file bytes | patch text | switch | expected output | status | expected file
+# name | file bytes | patch text | switch after /P | expected output | status | expected file
 while IFS='|' read -r name bytes text switch output expected_status result; do
   patch "$name" "$bytes" "$text" $switch
   expect_output "$name" "$output"
   expect_status "$name" "$expected_status"
   expect_file_bytes "$name" target.bin "$result"
 done <<CASES
-plain|0123456789ABCDEF|00000002: 32 78\n|/P|$patched|0|01x3456789ABCDEF
+plain|0123456789ABCDEF|00000002: 32 78\n||$patched|0|01x3456789ABCDEF
 reverse a plain patch|01x3|00000002: 32 78\n|/R|$reversed|0|0123
-reverse when never patched|0123|00000002: 32 78\n|/R|\n$(mismatch 00000002)$nothing_to_reverse|0|0123
+reverse when never patched|0123|00000002: 32 78\n|/R|$nothing_to_reverse|0|0123
 force|0000|00000001: 41 42\n00000003: 43 44\n|/F|$forced|0|0B0D
 force and reverse|0000|00000001: 41 42\n|/F/R|$restored_by_force|0|0A00
 force and reverse, other order|0000|00000001: 41 42\n|-r-f|$restored_by_force|0|0A00
-unknown switch is plain|0A00|00000001: 41 42\n|/X|$patched|0|0B00
-overlapping edits|abcdef|00000001: 6263 5859\n00000002: 6364 797A\n|/P|$patched|0|aXyzef
-edits out of order|abcdef|00000004: 65 45\n00000000: 61 41\n|/P|$patched|0|AbcdEf
+overlapping edits|abcdef|00000001: 6263 5859\n00000002: 6364 797A\n||$patched|0|aXyzef
+edits out of order|abcdef|00000004: 65 45\n00000000: 61 41\n||$patched|0|AbcdEf
 CASES
 
-# A fifth word is never read: /R then /F reverses without forcing.
-patch "fifth word" '0123' '00000002: 32 78\n' /R /F
-expect_output "fifth word" "\n$(mismatch 00000002)$nothing_to_reverse"
+# Every word counts: /R then /F is the forced reversal.
+patch "fifth word" '01x3' '00000002: 32 78\n' /R /F
+expect_output "fifth word" "$restored_by_force"
+expect_file_bytes "fifth word" target.bin '0123'
 
 # A listing of two files is a patch that turns the first into the second,
 # whatever the files are called.

@@ -33,7 +33,8 @@ check_installed() {
 }
 
 # check_completion NAME FILE: the completion offers file names for the first
-# two words, /P and /T for the third, /F, /R and /F/R for the fourth after /P,
+# two words, /P, /C and /T for the third, /F, /R and /F/R after /P, /R after
+# /C, nothing after /T,
 # nothing later.
 check_completion() {
   local name=$1 file=$2
@@ -55,13 +56,15 @@ check_completion() {
   done <<'CASES'
 o|one.bin;other file.bin;
 one.bin,s|sub dir;
-one.bin,one.bin,|/P;/T;
+one.bin,one.bin,|/C;/P;/T;
 one.bin,one.bin,/p|/P;
 one.bin,one.bin,/t|/T;
 a,b,/P,|/F/R;/F;/R;
 a,b,/T,|
 a,b,/P,/f|/F/R;/F;
 a,b,/P,/F,|
+a,b,-c,|/R;
+a,b,/C,/f|
 CASES
 }
 

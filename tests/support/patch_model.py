@@ -154,3 +154,31 @@ def apply_edits(data, edits, written_index=2):
         offset, written = edit[0], edit[written_index]
         result[offset:offset + len(written)] = written
     return bytes(result)
+
+
+def shown_bytes(target, edits, reverse=False):
+    """The lines that show, for the first 20 edits that do not hold what the
+    check expects (the old bytes; with reverse what the patch leaves there),
+    what the file holds and what the patch expects from the first differing
+    byte on, at most 16 bytes of each; then how many more there are."""
+    leaves = apply_edits(target, edits, 2) if reverse else None
+    lines, more = [], 0
+    for offset, old, new in edits:
+        expected = leaves[offset:offset + len(new)] if reverse else old
+        found = target[offset:offset + len(expected)]
+        if found == expected:
+            continue
+        if len(lines) == 20:
+            more += 1
+            continue
+        at = next(k for k in range(len(expected)) if found[k] != expected[k])
+        count = min(16, len(expected) - at)
+        cut = b"..." if at + count < len(expected) else b""
+        lines.append(b"  From offset %08X the file holds %s%s, the patch expects %s%s.\n" % (
+            offset + at, found[at:at + count].hex().upper().encode(), cut,
+            expected[at:at + count].hex().upper().encode(), cut))
+    if more == 1:
+        lines.append(b"  1 more edit does not hold the bytes the patch expects.\n")
+    elif more > 1:
+        lines.append(b"  %d more edits do not hold the bytes the patch expects.\n" % more)
+    return b"".join(lines)

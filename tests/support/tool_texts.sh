@@ -6,8 +6,14 @@ reversed='\n  The file was restored by patch reversal. (Invalid if the patch was
 forced='\n  The file was patched by force. WARNING: A forced patch cannot be reversed!)\n'
 restored_by_force='\n  The file was restored by force. The old bytes of every edit were written.\n'
 refused='\n  This patch may be valid. It can be forced with /F, but can not be reversed.\n'
+# Already in place: the one line after the run's first line feed.
 in_place='\n  The patch is already in place. It can be reversed by using the /R switch.\n'
 nothing_to_reverse='\n  The file already holds the old bytes of every edit. There is nothing to reverse.\n'
 partly() { printf '\\n  The file is partly patched: %s of %s edits are in place.\\n  /F completes the patch, /F/R undoes it.\\n' "$1" "$2"; }
 mismatch() { printf 'Byte mismatch in data from offset %s\\n' "$@"; }
+# shows OFFSET FOUND EXPECTED: the line that shows the bytes of a mismatching edit.
+shows() { printf '  From offset %s the file holds %s, the patch expects %s.\\n' "$1" "$2" "$3"; }
+# more N: the line after the shown edits when N more do not match.
+more() { if [ "$1" -eq 1 ]; then printf '  1 more edit does not hold the bytes the patch expects.\\n'
+         else printf '  %s more edits do not hold the bytes the patch expects.\\n' "$1"; fi; }
 method='\n Method: Kelvador File1.ext File2.ext [/P [/F|/R]]   Detailed help: Kelvador /?\n'

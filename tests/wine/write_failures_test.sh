@@ -75,7 +75,7 @@ overlap() {
     tool "$(win "$WORK/o.bin")" "$(win "$WORK/overlap.txt")" /P ${5-}
 }
 overlap "patched" "$patched" "printf 'hello world 0123' >$WORK/o.bin" 'hellO"xorld 0123'
-overlap "in place" "\n$(mismatch 00000005 00000004)$in_place" "printf 'hellO\"xorld 0123' >$WORK/o.bin" \
+overlap "in place" "$in_place" "printf 'hellO\"xorld 0123' >$WORK/o.bin" \
   'hellO"xorld 0123'
 overlap "reversed" "$reversed" "printf 'hellO\"xorld 0123' >$WORK/o.bin" 'hello world 0123' /R
 
@@ -87,7 +87,7 @@ kept="[ \"\$(stat -c '%y %z' $WORK/dated.bin)\" = \"\$before\" ] && [ \"\$(cat $
 each_build "times, open and close" 0 'cd 1' "$dated" "$kept" \
   lua -e 'local h = f.acc(arg[1], 1) f.pos(h, 3) local s = f.get(h, 2) f.pos(h, -1)
     c.set(s .. " " .. f.acc(h))' "$(win "$WORK/dated.bin")"
-each_build "times, refused patch" 2 "\n$(mismatch 00000002)$refused" "$dated" "$kept" \
+each_build "times, refused patch" 2 "\n$(mismatch 00000002)$(shows 00000002 63 78)$refused" "$dated" "$kept" \
   tool "$(win "$WORK/dated.bin")" "$(win "$WORK/other.txt")" /P
 
 finish

@@ -374,6 +374,33 @@ TEST(ToolPrimitives, KindTellsFilesFoldersAndEverythingElse) {
   }
 }
 
+// share opens for reading alongside other shared opens, never alongside an
+// exclusive one (f.acc), and a read-only file too; its handle reads and closes
+// as f.acc's does.
+TEST(ToolPrimitives, ShareReadsBesideReadersButNotBesideAnExclusiveOpen) {
+  testing::TempFolder folder;
+  folder.write("fix.txt", "abc");
+  folder.write("ro.bin", "xyz");
+  folder.make_read_only("ro.bin");
+  const Case cases[] = {
+      {"local a, b = N.share(P), N.share(P) local s = f.get(b, 3) f.acc(a) f.acc(b) return s", "abc"},
+      {"local a = f.acc(P) local b = N.share(P) f.acc(a) return format('%s', b)", "nil"},
+      {"local a = N.share(P) local b = f.acc(P) local c = f.acc(P, 1) f.acc(a) "
+       "return format('%s %s', b, c)", "nil nil"},
+      {"local a = N.share(P) f.acc(a) local b = f.acc(P, 1) f.acc(b) return format('%s', b ~= nil)",
+       "true"},
+      {"local a = N.share(D .. [[ro.bin]]) local s = f.get(a, 3) f.acc(a) return s", "xyz"},
+      {"return format('%s %s', N.share(D .. [[nothere]]), N.share(D))", "nil nil"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(with_primitives("local D = [[" + folder.windows() + "]] local P = D .. [[fix.txt]] " +
+                              c.code),
+              c.expected)
+        << c.code;
+  }
+  EXPECT_EQ(with_primitives("return N.version"), KELVADOR_VERSION);
+}
+
 TEST(ToolPrimitives, RejectWrongArguments) {
   EXPECT_NE(with_primitives("return N.differ('a')").find("bad argument #2"), std::string::npos);
   EXPECT_NE(with_primitives("return N.runs('a', 'b', 'x')").find("bad argument #3"),

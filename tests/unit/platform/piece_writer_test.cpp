@@ -2,7 +2,8 @@
 // bytes land at its offset and no other byte changes, on the mapping road
 // (64 pieces or more) and the positioned-write road alike, wherever the
 // windows' edges fall (in a gap between pieces, inside a piece, on a piece's
-// first byte) and for a piece longer than a window.
+// first byte), for a piece longer than a window, and for windows that hold
+// so few pieces that the mapping road writes them in place.
 #include "platform/posix/piece_writer.h"
 
 #include <fcntl.h>
@@ -94,6 +95,8 @@ TEST(PieceWriter, EveryPieceAtItsOffsetAndNoOtherByteOnBothRoads) {
       {"short pieces, window edges in gaps", 13 * kMiB + 4321, scattered(1, 13 * kMiB, 300, 3)},
       {"pieces of up to 9000 bytes, edges inside pieces", 9 * kMiB + 100, edges},
       {"a piece longer than a window", 9 * kMiB, long_piece},
+      {"a few pieces a window, positioned writes inside the mapping road", 41 * kMiB + 7,
+       scattered(9, 41 * kMiB, 80, 5000)},
   };
   for (const Layout& layout : layouts) {
     expect_written(layout, layout.spans.size());  // 64 or more: the mapping road
