@@ -38,9 +38,6 @@
 //                                host/progress.h): a new label or total starts a stretch,
 //                                `done` bytes of it are done; skip adds the bytes it passes.
 //                                progress() ends it and erases the line
-//   share(name), input()         a patch file's handle, opened for reading under a shared lock,
-//                                or on standard input (see host/patch_inputs.h)
-//   version                      the program's version, as the build names it ("2.0")
 //   tell(text)                   a failure's lines, which the script has written to standard
 //                                output, shown on standard error too, in the colour set for
 //                                them, when standard output goes elsewhere than the terminal
@@ -50,6 +47,9 @@
 //                                height; q and Esc end it; Ctrl+C ends the program), nil
 //                                where the console's own paging holds (see platform/keyboard.h)
 //   interrupt()                  ends the program as Ctrl+C does; for a key read as Ctrl+C
+//   share(name), input()         a patch file's handle, opened for reading under a shared lock,
+//                                or on standard input (see host/patch_inputs.h)
+//   version                      the program's version, as the build names it ("2.0")
 //   kind(name)                   what a name leads to, without opening it: "file" and its size
 //                                (also 2 GiB or more), "folder", "other" (a device, a pipe, a
 //                                socket, a /proc file), or nil when it leads to nothing
@@ -525,9 +525,9 @@ int kind(lua_State* L) {
 const luaL_Reg kPrimitives[] = {
     {"differ", differ},   {"agree", agree}, {"runs", runs},     {"skip", skip},
     {"put", write_edits}, {"kind", kind},   {"check", check_edits}, {"patching", patching},
-    {"progress", show_progress}, {"plain", plain_edits}, {"share", open_shared_file},
-    {"input", open_standard_input}, {"lines", line_ends}, {"tell", tell}, {"pager", pager},
-    {"interrupt", interrupt}, {nullptr, nullptr},
+    {"progress", show_progress}, {"plain", plain_edits}, {"lines", line_ends},
+    {"tell", tell}, {"pager", pager}, {"interrupt", interrupt},
+    {"share", open_shared_file}, {"input", open_standard_input}, {nullptr, nullptr},
 };
 
 }  // namespace

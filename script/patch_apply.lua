@@ -238,7 +238,7 @@ local function Advise(edits, reverse, check, lines)
     local text = "  The file is partly patched: " .. patched .. " of " .. count ..
                  " edits are in place" .. partly .. ".\n  /F completes the patch, /F/R undoes it.\n"
     c.set(gap .. text)
-    Tell(text)  -- the blank line before the advice belongs to the output
+    Tell(text)  -- the empty line before it sets it apart in the output only
     return 2
   end
   local text = "  This patch may be valid. It can be forced with /F, but can not be reversed.\n"

@@ -11,7 +11,7 @@
 local MODES = {
   P = {letters = "FR", advice = "Use /F to force, /R to reverse, or both."},
   C = {letters = "R", advice = "Use /R to check the reversal; a check is never forced."},
-  T = {letters = "", advice = "A listing takes no further switch."},
+  T = {letters = "", advice = "A listing with text takes no further word."},
 }
 
 -- A word as the refusing line quotes it: control characters, which could

@@ -119,16 +119,20 @@ def main():
                 failures.append("case %d: the listing with text did not patch the first file "
                                 "into the second (%d, %r)" % (case, status, message[:200]))
 
-    # Every spelling of the switch; another word after a T is no listing.
+    # Every spelling of the switch; another word with a T, or any word after
+    # it, is no listing.
     one, two = folder.file("one.bin", b"A\x00C"), folder.file("two.bin", b"a\tC")
     want = expected_listing(windows_name(one), windows_name(two), b"A\x00C", b"a\tC", True)
     for switch in ("/T", "-T", "/t", "-t"):
         if run(windows_name(one), windows_name(two), switch) != (0, want):
             failures.append("%s: not the listing with text" % switch)
-    for word in ("/TX", "/Text", "T"):
-        status, output = run(windows_name(one), windows_name(two), word)
+    for words in (["/TX"], ["/Text"], ["T"], ["/T", "/R"], ["-t", ""]):
+        status, output = run(windows_name(one), windows_name(two), *words)
         if status != 2 or b"Comparing" in output:
-            failures.append("%s: taken for a listing (%d)" % (word, status))
+            failures.append("%s: taken for a listing (%d)" % (" ".join(words), status))
+    status, output = run(windows_name(one), windows_name(two), "/T", "/F")
+    if not output.startswith(b'\nThe word "/F" is not a switch of /T! A listing with text takes no further word.\n'):
+        failures.append("a word after /T: %r" % output)
 
     # Sparse files past 4 GiB: the holes are passed, the offsets take nine digits.
     big = 0x100000010

@@ -33,7 +33,8 @@ check_installed() {
 }
 
 # check_completion NAME FILE: the completion offers file names for the first
-# two words, /P, /C and /T for the third, /F, /R and /F/R after /P, /R after /C,
+# two words, /P, /C and /T for the third, /F, /R and /F/R after /P, /R after
+# /C, nothing after /T,
 # nothing later.
 check_completion() {
   local name=$1 file=$2

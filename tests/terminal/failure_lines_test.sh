@@ -38,7 +38,8 @@ show "refused patch" "$KELVADOR one.bin refused.txt /P >out.txt" \
   '\nByte mismatch in data from offset 00000001\n  From offset 00000001 the file holds 42, the patch expects 58.\n\n  This patch may be valid. It can be forced with /F, but can not be reversed.\n' \
   "This patch may be valid."
 expect_coloured "advice in green" $'\e[32m  This patch may be valid.'
-screen | grep -qF "Byte mismatch" && fail "refused patch: the mismatch lines stay in the output"
+screen | grep -qF "mismatch" && fail "refused patch: the mismatch lines stay in the output"
+screen | grep -qF "From offset" && fail "refused patch: the mismatch bytes stay in the output"
 [ "$(row 0)" = "  This patch may be valid. It can be forced with /F, but can not be reversed." ] ||
   fail "refused patch: first row is '$(row 0)'"
 
