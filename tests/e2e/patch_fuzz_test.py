@@ -134,26 +134,52 @@ def snapshot(folder):
     return {name: open(os.path.join(folder, name), "rb").read() for name in os.listdir(folder)}
 
 
+def spans(target, edits, expected_index):
+    """For each edit, the bytes the check expects there and the bytes a run
+    writes there: forward its old bytes and what the patch leaves (where
+    edits overlap, the later edit's bytes remain); reversed what the patch
+    leaves and the old bytes laid in patch order."""
+    leaves_new = patch_model.apply_edits(target, edits, 2)
+    leaves_old = patch_model.apply_edits(target, edits, 1)
+    result = []
+    for offset, old, new in edits:
+        span = slice(offset, offset + len(old))
+        if expected_index == 1:
+            result.append((old, leaves_new[span]))
+        else:
+            result.append((leaves_new[span], leaves_old[span]))
+    return result
+
+
 def mismatches(target, edits, expected_index):
     return b"".join(b"Byte mismatch in data from offset %08X\n" % offset
-                    for offset, *data in edits
-                    if target[offset:offset + len(data[0])] != data[expected_index - 1])
+                    for (offset, old, _), (expected, _) in zip(edits, spans(target, edits, expected_index))
+                    if target[offset:offset + len(old)] != expected)
 
 
 def advice(target, edits, expected_index, written_index, reverse):
     """The closing line after a check that found mismatches, and the status:
     every edit already holding the bytes to write is no fault (0); every edit
-    holding one or the other is a partly patched file (2), counted in the
+    holding one or the other, or a mix of the two byte by byte (an edit torn
+    by an interrupted run), is a partly patched file (2), counted in the
     patch's direction; anything else is refused (2)."""
-    def holding(index):
-        return [target[offset:offset + len(data[0])] == data[index - 1] for offset, *data in edits]
-    expected, written = holding(expected_index), holding(written_index)
+    found = [target[offset:offset + len(old)] for offset, old, _ in edits]
+    pairs = spans(target, edits, expected_index)
+    expected = [f == e for f, (e, _) in zip(found, pairs)]
+    written = [f == w for f, (_, w) in zip(found, pairs)]
+    torn = [not (e or w) and all(b in (x, y) for b, x, y in zip(f, *pair))
+            for f, e, w, pair in zip(found, expected, written, pairs)]
     if all(written):
         return 0, NOTHING_TO_REVERSE if reverse else IN_PLACE
-    if all(e or w for e, w in zip(expected, written)):
+    if all(e or w or t for e, w, t in zip(expected, written, torn)):
         patched = sum(expected) if reverse else sum(written)
-        return 2, (b"\n  The file is partly patched: %d of %d edits are in place.\n"
-                   b"  /F completes the patch, /F/R undoes it.\n" % (patched, len(edits)))
+        partly = b""
+        if sum(torn) == 1:
+            partly = b", 1 is partly written"
+        elif sum(torn) > 1:
+            partly = b", %d are partly written" % sum(torn)
+        return 2, (b"\n  The file is partly patched: %d of %d edits are in place%s.\n"
+                   b"  /F completes the patch, /F/R undoes it.\n" % (patched, len(edits), partly))
     return 2, REFUSED
 
 
