@@ -11,8 +11,9 @@ of random to file order (the target: at most 1.5 for both) and the memory
 bound (twice the patch's size plus 64 MiB). Then the hostile single lines: a
 100 MB line holding an offset of 100 million digits (a valid edit, its
 leading zeros and all), the same line with digits that lie beyond any file,
-and a line of 100 MB of blanks before an edit, and before an edit that is
-refused (whose refusal names its line), each against the bound.
+a line of 100 MB of blanks before an edit, and before an edit that is
+refused (whose refusal names its line), and an edit whose parts stand 100 MB
+apart, each against the bound.
 Fails when a patched file differs from the sorted patch's result, or when an
 exit status is wrong.
 """
@@ -102,9 +103,13 @@ make("hostile-beyond.txt", lambda out: out.write("1" * LINE + ": 00 41\n"))
 make("hostile-blanks.txt", lambda out: out.write("x\n" + " " * LINE + "00000001: 00 41\n"))
 # Refused after the blanks: the line that says where costs no more.
 make("hostile-refused.txt", lambda out: out.write("x\n" + " " * LINE + "00000001: 0000 41\n"))
+# An edit whose parts stand 100 MB apart: blanks after its colon, line breaks
+# between its old and new data.
+make("hostile-spaced.txt", lambda out: out.write("00000001:" + " " * (LINE // 2) + "00" +
+                                                  "\r\n" * (LINE // 4) + "41\n"))
 print("Hostile single lines of 100 MB")
 for patch, want in (("hostile-offset.txt", 0), ("hostile-beyond.txt", 2), ("hostile-blanks.txt", 0),
-                    ("hostile-refused.txt", 2)):
+                    ("hostile-refused.txt", 2), ("hostile-spaced.txt", 0)):
     with open(path("small.bin"), "wb") as out:
         out.write(bytes(4096))
     wall, peak, status = timed([TOOL, path("small.bin"), path(patch), "/P"])

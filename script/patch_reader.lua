@@ -92,6 +92,9 @@ local function ReadEdits(h, size, length)
   -- (as the file holds it), while it is the line that text[heldAt] begins,
   -- up to heldEnd in the text.
   local linesGone, leadingFeed, heldStart, heldAt, heldEnd = 0, false, nil, 2, 0
+  -- Long runs of whitespace inside an edit that were let go (see Cut): for
+  -- each, the position after which its line ends stood, and their count.
+  local cuts = {}
 
   -- A long last line that may still begin an edit, made short: its blanks
   -- as one space and its digits as a run of the same value, which begins an
@@ -123,6 +126,16 @@ local function ReadEdits(h, size, length)
   local function Refill(keep)
     if keep > 1 then
       linesGone = linesGone + LineEnds(text, 1, keep - 1) - (leadingFeed and 1 or 0)
+      local still = {}
+      for k = 1, #cuts do
+        local cut = cuts[k]
+        if cut.at < keep then
+          linesGone = linesGone + cut.lines
+        else
+          still[#still + 1] = {at = cut.at - keep + 1, lines = cut.lines}
+        end
+      end
+      cuts = still
       leadingFeed = false
       if heldStart and keep < heldAt then  -- the held line stays
         heldAt, heldEnd = heldAt - keep + 1, heldEnd - keep + 1
@@ -178,6 +191,9 @@ local function ReadEdits(h, size, length)
       shown = Shown()
     end
     local line = 1 + linesGone + LineEnds(text, 1, o - 1) - (leadingFeed and 1 or 0)
+    for k = 1, #cuts do
+      if cuts[k].at < o then line = line + cuts[k].lines end
+    end
     shown = sub(shown, 1, (find(shown, "[\r\n]") or #shown + 1) - 1)
     local more = ""
     if #shown > T.SHOWN then shown, more = sub(shown, 1, T.SHOWN), "..." end
@@ -249,9 +265,29 @@ local function ReadEdits(h, size, length)
 
   -- The whitespace from `p` on: the position after it, NONE when there is
   -- none, MORE when it may go on in the next piece.
+  -- Whitespace inside an edit from `p` to the end of the text, which may go
+  -- on for megabytes, let go but for its first bytes (all that a location
+  -- line shows) and its last (a carriage return whose line feed comes next);
+  -- the line ends let go are counted where they stood. So a hostile edit
+  -- whose parts stand 100 MB apart costs a piece of memory, not the run.
+  local function Cut(p)
+    local q, last = p + T.SHOWN + 1, #text
+    if q >= last then return end
+    local shorter = sub(text, 1, q - 1) .. sub(text, last)
+    -- The lines let go: those of the run before, less those of what stays
+    -- of it (a carriage return and a line feed that meet count once). No
+    -- carriage return stands before `p`, after an edit's colon or data.
+    local lines = LineEnds(text, p, last) - LineEnds(shorter, p, q)
+    cuts[#cuts + 1] = {at = q - 1, lines = lines}
+    text = shorter
+  end
+
   local function SpaceAt(p)
     local _, _, stop = find(text, T.SPACES, p)
-    if stop > #text and not ended then return MORE end
+    if stop > #text and not ended then
+      if #text - p > T.PIECE then Cut(p) end
+      return MORE
+    end
     if stop == p then return NONE end
     return stop
   end

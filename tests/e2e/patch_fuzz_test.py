@@ -269,11 +269,31 @@ def model_listing(model):
                     for offset, old, new in model)
 
 
+def long_whitespace_patches(rng):
+    """Edits whose parts stand far apart, runs of whitespace and line breaks
+    of every kind longer than a piece, some refused after such runs, so that
+    the reader lets runs go and still counts the lines where a refused edit
+    stands."""
+    def run():
+        return bytes(rng.choice(b" \t\r\n") for _ in range(rng.randrange(40, 400)))
+    patches = []
+    for _ in range(60):
+        lines = []
+        for _ in range(rng.randrange(1, 5)):
+            offset = rng.randrange(TARGET_SIZE + 8)
+            old = rng.randbytes(rng.randrange(1, 4)).hex().encode()
+            new = rng.randbytes(rng.randrange(1, 4)).hex().encode()
+            lines.append(b"%08X:%s%s%s%s" % (offset, run(), old, run(), new))
+        patches.append(rng.choice([b"\n", b"\r\n", b"\r"]).join(lines) + b"\n")
+    return patches
+
+
 def through_reader(rng, folder, target_data):
     """The reader alone: in its usual pieces, and in pieces of a few bytes,
     so that every kind of text is split somewhere."""
     script = reader_script(folder)
     patches = [make_patch(rng, case, target_data) for case in range(READER_CASES)]
+    patches += long_whitespace_patches(random.Random(99))
     paths = [folder.file("reader-%d.txt" % k, patch) for k, patch in enumerate(patches)]
     failures = 0
     for piece in (1 << 20, 1, 2, 3, 5, 16, 61):

@@ -21,9 +21,10 @@ while True:
 EOF
 slow_listing="$KELVADOR one.bin two.bin | python3 slow.py >listing.txt"
 
-# no_progress NAME TEXT: the screen holds no TEXT.
+# no_progress NAME LABEL: the screen holds no progress line of LABEL (the
+# label and a percentage; a listing's heading "Comparing files:" is no such line).
 no_progress() {
-  if screen | grep -qF -- "$2"; then
+  if screen | grep -qE -- "$2 +[0-9]+%"; then
     fail "$1: '$2' left on the screen:"
     screen >&2
   fi
@@ -71,7 +72,7 @@ cmp -s expected.txt listing.txt || fail "the listing differs under TERM=dumb"
 start 80 10 "cd $WORK; $KELVADOR one.bin two.bin; printf '\ndone'"
 for _ in $(seq 600); do
   still_running || break
-  no_progress "listing on the terminal" "Comparing "
+  no_progress "listing on the terminal" "Comparing"
   sleep 0.2
 done
 wait_exit
