@@ -269,6 +269,17 @@ local function Refuse(h, edits, reverse, check, all)
   return Advise(edits, reverse, check, true)
 end
 
+-- The edits of the patch at `patchPath`, checked against the size of the
+-- file open as `h`, and that size; nil after the reader's line, the file
+-- then closed.
+local function EditsFor(h, patchPath)
+  local size = (f.pos(h, -1) or 1) - 1  -- the end is at size + 1; 0 throughout an empty file
+  if size < 0 then size = 0 end
+  local edits = ReadPatch(patchPath, size)
+  if not edits then f.acc(h) end
+  return edits, size
+end
+
 -- Checks the file against the patch as a patch run would, and writes
 -- nothing: the file is opened for reading only, shared with other readers.
 -- With `reverse`, checks the patch's reversal. Gives the exit status: 0 when
@@ -277,13 +288,8 @@ local function CheckFile(path, patchPath, reverse)
   local h
   if Native.share then h = Native.share(path) else h = f.acc(path) end
   if not h then return Failure("The source file can not be opened! It is in use.\n") end
-  local size = (f.pos(h, -1) or 1) - 1
-  if size < 0 then size = 0 end
-  local edits = ReadPatch(patchPath, size)
-  if not edits then
-    f.acc(h)
-    return 2
-  end
+  local edits = EditsFor(h, patchPath)
+  if not edits then return 2 end
   local check = CheckEdits(h, edits, reverse)
   if check.matching < edits.count then return Refuse(h, edits, reverse, check, false) end
   Close(h)
@@ -311,14 +317,8 @@ local function PatchFile(path, patchPath, force, reverse)
   if not h then
     return Failure("The source file can not be opened for writing! It is read-only or in use.\n")
   end
-  local size = (f.pos(h, -1) or 1) - 1  -- the end is at size + 1; 0 throughout an empty file
-  if size < 0 then size = 0 end
-
-  local edits = ReadPatch(patchPath, size)
-  if not edits then
-    f.acc(h)
-    return 2
-  end
+  local edits, size = EditsFor(h, patchPath)
+  if not edits then return 2 end
 
   if not force then
     local check = CheckEdits(h, edits, reverse)

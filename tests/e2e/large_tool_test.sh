@@ -21,17 +21,17 @@ truncate -s "$GIB5" one.bin
 truncate -s "$GIB5" two.bin
 long1=$(printf '11%.0s' {1..40})
 long2=$(printf '22%.0s' {1..40})
-while read -r offset old new; do
-  [ "$old" = - ] || put one.bin "$offset" "$old"
-  put two.bin "$offset" "$new"
-done <<RUNS
-2147483647 - 4142
+# offset, the first file's bytes (- for the zeros of a hole), the second's
+runs="2147483647 - 4142
 2147483650 - 43
 4294967295 01 44
 4294967297 - 4546
 4831838188 $long1 $long2
-5368709118 0102 4748
-RUNS
+5368709118 0102 4748"
+while read -r offset old new; do
+  [ "$old" = - ] || put one.bin "$offset" "$old"
+  put two.bin "$offset" "$new"
+done <<<"$runs"
 truncate -s $((GIB5 + 3)) two.bin
 
 listing_lines="7FFFFFFF: 0000 4142
@@ -63,14 +63,7 @@ expect_bytes() {  # NAME: app.bin holds `which` (old or new) bytes at every run
     [ "$which" = new ] && want=$new
     got=$(bytes_at app.bin "$offset" $((${#want} / 2)))
     [ "$got" = "$want" ] || fail "$1: bytes at $offset are $got, expected $want"
-  done <<RUNS
-2147483647 - 4142
-2147483650 - 43
-4294967295 01 44
-4294967297 - 4546
-4831838188 $long1 $long2
-5368709118 0102 4748
-RUNS
+  done <<<"$runs"
   [ "$(stat -c %s app.bin)" = "$GIB5" ] || fail "$1: size $(stat -c %s app.bin)"
 }
 all_offsets=(7FFFFFFF 80000002 FFFFFFFF 100000001 11FFFFFEC 13FFFFFFE)
