@@ -1,0 +1,16 @@
+// The groups of native helpers that host/tool_primitives.cpp gathers into the
+// one table the tool script receives, a file for each job. Each adds its
+// functions to the table on top of the stack.
+#pragma once
+
+#include <lua.hpp>
+
+namespace kv {
+
+void add_scan_primitives(lua_State* L);     // differ, agree, runs, skip: the listing
+void add_reader_primitives(lua_State* L);   // plain, lines: the patch reader
+void add_write_primitives(lua_State* L);    // check, put, patching: a patch's check and writes
+void add_console_primitives(lua_State* L);  // progress, tell, pager, interrupt
+void add_name_primitives(lua_State* L);     // kind, share, input: names and patch inputs
+
+}  // namespace kv

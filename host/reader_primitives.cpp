@@ -1,0 +1,169 @@
+// Helpers for the patch reader's common case, where a pattern match per
+// digit would cost most of the reading.
+//
+//   plain(text, p, ended, size, offsets, olds, news, n)  the patch reader's common case: the
+//                                edits of plain digits, each on a line after the one before (a
+//                                remark after the data passed with the rest of its line), as a
+//                                listing writes them, from position p of the patch text on (see
+//                                script/patch_reader.lua, NEXT_PLAIN_EDIT); each is checked
+//                                against the file's size and kept at offsets/olds/news[n + 1...].
+//                                Gives the position where the first text that is not such an
+//                                edit starts, and the new count; nil, the line that refuses an
+//                                edit and the position where its offset begins. Whatever it
+//                                stops at is left to the script
+//   lines(text, i, j)            the count of line ends (LF, CR, or CR LF as one) from position
+//                                i to j; a CR at j is left out when a LF follows it
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "host/primitive_groups.h"
+#include "lib/arguments.h"
+
+namespace kv {
+namespace {
+
+// The patch reader's fast road (`plain` above): the same edits, in
+// the same order, that the script's pattern NEXT_PLAIN_EDIT and its checks
+// would keep, found without a pattern match per digit.
+// The value of each hexadecimal digit by its byte; -1 for other bytes.
+struct DigitValues {
+  int8_t of[256];
+  constexpr DigitValues() : of() {
+    for (int c = 0; c < 256; ++c) of[c] = -1;
+    for (int d = 0; d < 10; ++d) of['0' + d] = static_cast<int8_t>(d);
+    for (int d = 0; d < 6; ++d) {
+      of['A' + d] = static_cast<int8_t>(10 + d);
+      of['a' + d] = static_cast<int8_t>(10 + d);
+    }
+  }
+};
+constexpr DigitValues kDigitValues;
+
+bool is_hex_digit(unsigned char c) { return kDigitValues.of[c] >= 0; }
+
+int digit_value(unsigned char c) { return kDigitValues.of[c]; }
+
+// The C locale's white space, as the script's %s.
+bool is_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+size_t skip_hex(const unsigned char* text, size_t p, size_t end) {
+  while (p < end && is_hex_digit(text[p])) ++p;
+  return p;
+}
+
+size_t skip_space(const unsigned char* text, size_t p, size_t end) {
+  while (p < end && is_space(text[p])) ++p;
+  return p;
+}
+
+// The offset of the digits in [first, stop), by value; sixteen or more that
+// matter lie past the end of any file and give the largest integer.
+int64_t offset_value(const unsigned char* text, size_t first, size_t stop) {
+  while (first < stop && text[first] == '0') ++first;
+  if (stop - first > 15) return INT64_MAX;
+  int64_t value = 0;
+  for (size_t i = first; i < stop; ++i) value = value * 16 + digit_value(text[i]);
+  return value;
+}
+
+// The bytes of the digits in [first, stop), paired from the end: with an odd
+// count the first digit makes a byte by itself.
+void push_digit_bytes(lua_State* L, const unsigned char* text, size_t first, size_t stop,
+                      std::string& scratch) {
+  const size_t count = stop - first;
+  scratch.resize((count + 1) / 2);
+  size_t out = 0;
+  size_t i = first;
+  if (count % 2 == 1) scratch[out++] = static_cast<char>(digit_value(text[i++]));
+  for (; i < stop; i += 2)
+    scratch[out++] = static_cast<char>(digit_value(text[i]) * 16 + digit_value(text[i + 1]));
+  lua_pushlstring(L, scratch.data(), scratch.size());
+}
+
+int plain_edits(lua_State* L) {
+  size_t length = 0;
+  const auto* text = reinterpret_cast<const unsigned char*>(check_string(L, 1, &length));
+  size_t p = static_cast<size_t>(std::max<int64_t>(check_int64(L, 2), 1) - 1);
+  const bool ended = lua_toboolean(L, 3) != 0;
+  const int64_t size = check_int64(L, 4);
+  check_table(L, 5);
+  check_table(L, 6);
+  check_table(L, 7);
+  int64_t n = check_int64(L, 8);
+  std::string scratch;
+  while (p < length && (text[p] == '\r' || text[p] == '\n')) {
+    size_t q = p;
+    while (q < length && (text[q] == '\r' || text[q] == '\n')) ++q;
+    while (q < length && (text[q] == ' ' || text[q] == '\t')) ++q;
+    const size_t o1 = q;
+    const size_t o2 = skip_hex(text, o1, length);
+    if (o2 - o1 < 8 || o2 >= length || text[o2] != ':') break;
+    const size_t d1 = skip_space(text, o2 + 1, length);
+    if (d1 == o2 + 1) break;
+    const size_t d2 = skip_hex(text, d1, length);
+    if (d2 == d1) break;
+    const size_t e1 = skip_space(text, d2, length);
+    if (e1 == d2) break;
+    const size_t e2 = skip_hex(text, e1, length);
+    if (e2 == e1) break;
+    // Data that reach the end of the text may go on in the next piece, and a
+    // quote after them carries them on: both are the script's to read.
+    if (e2 == length ? !ended : text[e2] == '"') break;
+    const int64_t offset = offset_value(text, o1, o2);
+    const auto old_length = static_cast<int64_t>((d2 - d1 + 1) / 2);
+    if (old_length != static_cast<int64_t>((e2 - e1 + 1) / 2)) {
+      lua_pushnil(L);
+      lua_pushliteral(L, "Patch edit data length does not match!\n");
+      push_whole(L, static_cast<int64_t>(o1) + 1);
+      return 3;
+    }
+    if (old_length > size - offset) {
+      lua_pushnil(L);
+      lua_pushliteral(L, "Patch edit data goes past end of file!\n");
+      push_whole(L, static_cast<int64_t>(o1) + 1);
+      return 3;
+    }
+    ++n;
+    lua_pushinteger(L, offset);
+    lua_rawseti(L, 5, n);
+    push_digit_bytes(L, text, d1, d2, scratch);
+    lua_rawseti(L, 6, n);
+    push_digit_bytes(L, text, e1, e2, scratch);
+    lua_rawseti(L, 7, n);
+    // The rest of the line is a remark, as a listing with text writes one:
+    // passed when the line ends within the text, else left to the script.
+    size_t end = e2;
+    while (end < length && text[end] != '\r' && text[end] != '\n') ++end;
+    p = end < length ? end : e2;
+    if (end == length) break;
+  }
+  push_whole(L, static_cast<int64_t>(p) + 1);
+  push_whole(L, n);
+  return 2;
+}
+
+int line_ends(lua_State* L) {
+  size_t length = 0;
+  const char* text = check_string(L, 1, &length);
+  const int64_t first = std::max<int64_t>(check_int64(L, 2), 1);
+  const int64_t last = std::min<int64_t>(check_int64(L, 3), static_cast<int64_t>(length));
+  int64_t count = 0;
+  for (int64_t k = first - 1; k < last; ++k) {
+    if (text[k] == '\n') ++count;
+    // A CR LF pair is counted at its LF, also when that lies past j.
+    if (text[k] == '\r' && !(static_cast<size_t>(k) + 1 < length && text[k + 1] == '\n')) ++count;
+  }
+  push_whole(L, count);
+  return 1;
+}
+
+}  // namespace
+
+void add_reader_primitives(lua_State* L) {
+  static const luaL_Reg kFunctions[] = {
+      {"plain", plain_edits}, {"lines", line_ends}, {nullptr, nullptr}};
+  luaL_setfuncs(L, kFunctions, 0);
+}
+
+}  // namespace kv
