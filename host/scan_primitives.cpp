@@ -10,6 +10,11 @@
 //                                base + position - 1), each ended by its bytes as text when
 //                                `text` is true (see TextPart in script/shared.lua), and the
 //                                position where a run reaching that end starts, or nil
+//   tally(s1, s2, from, to [, before])  over positions `from` to `to` (cut to the common
+//                                length): how many bytes differ, how many runs of differing
+//                                bytes begin there (a run that goes on from the byte before
+//                                `from`, when `before` is true, is not counted again), and the
+//                                positions of the first and the last differing byte, or nil
 //   skip(h1, h2, limit)          reads two open files (`f.acc` handles) on from their current
 //                                positions while their bytes agree, at most `limit` bytes;
 //                                leaves both just after the agreeing bytes and gives their
@@ -203,6 +208,34 @@ int runs(lua_State* L) {
   return 2;
 }
 
+int tally(lua_State* L) {
+  const BytePair pair = check_pair(L);
+  size_t p = check_from(L, 3);
+  const auto to = static_cast<size_t>(
+      std::clamp<int64_t>(check_int64(L, 4), 0, static_cast<int64_t>(pair.common)));
+  const bool before = lua_toboolean(L, 5) != 0;
+  const size_t from = p;
+  int64_t differing = 0;
+  int64_t starts = 0;
+  size_t first = to;
+  size_t last = to;
+  while (p < to) {
+    const size_t start = first_difference(pair.one, pair.two, p, to);
+    if (start == to) break;
+    const size_t stop = first_agreement(pair.one, pair.two, start + 1, to);
+    if (start != from || !before) ++starts;
+    differing += static_cast<int64_t>(stop - start);
+    if (first == to) first = start;
+    last = stop - 1;
+    p = stop;
+  }
+  push_whole(L, differing);
+  push_whole(L, starts);
+  push_position_or_nil(L, first, to);
+  push_position_or_nil(L, last, to);
+  return 4;
+}
+
 // The pieces `skip` reads of each file: agreeing stretches pass through
 // these buffers and never become strings.
 constexpr uint32_t kSkipPiece = 64 * 1024;
@@ -277,8 +310,8 @@ int skip(lua_State* L) {
 }  // namespace
 
 void add_scan_primitives(lua_State* L) {
-  static const luaL_Reg kFunctions[] = {
-      {"differ", differ}, {"agree", agree}, {"runs", runs}, {"skip", skip}, {nullptr, nullptr}};
+  static const luaL_Reg kFunctions[] = {{"differ", differ}, {"agree", agree}, {"runs", runs},
+                                        {"tally", tally},   {"skip", skip},   {nullptr, nullptr}};
   luaL_setfuncs(L, kFunctions, 0);
 }
 

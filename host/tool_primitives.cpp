@@ -1,7 +1,7 @@
 // The table of native helpers that the tool script receives as its main
 // chunk's argument, gathered from one file per job:
 //
-//   host/scan_primitives.cpp     differ, agree, runs, skip
+//   host/scan_primitives.cpp     differ, agree, runs, tally, skip
 //   host/reader_primitives.cpp   plain, lines
 //   host/write_primitives.cpp    check, put, patching
 //   host/console_primitives.cpp  progress, tell, pager, interrupt

@@ -18,6 +18,22 @@ local function Printable(name)
   return (gsub(name, "[\0-\31\127]", "?"))
 end
 
+-- The last line of a listing or a map when the sizes differ, in white.
+local function LengthLine(size1, size2)
+  local difference = size1 - size2
+  local first, second = "1", "2"
+  if difference < 0 then
+    first, second, difference = "2", "1", -difference
+  end
+  if difference > 0 then
+    c.att(15)
+    local ending = "s"
+    if difference == 1 then ending = "" end
+    c.set("File " .. first .. " is longer than File " .. second .. " by " .. difference ..
+          " byte" .. ending .. ".\n")
+  end
+end
+
 -- With `withText`, each run's line ends with its bytes as text (TextPart).
 local function CompareFiles(path1, path2, size1, size2, withText)
   local h1 = f.acc(path1)
@@ -129,17 +145,6 @@ local function CompareFiles(path1, path2, size1, size2, withText)
   f.acc(h2)
   if short then return Failure("The " .. short .. " file could not be read to its end!\n") end
 
-  local difference = size1 - size2
-  local first, second = "1", "2"
-  if difference < 0 then
-    first, second, difference = "2", "1", -difference
-  end
-  if difference > 0 then
-    c.att(15)
-    local ending = "s"
-    if difference == 1 then ending = "" end
-    c.set("File " .. first .. " is longer than File " .. second .. " by " .. difference ..
-          " byte" .. ending .. ".\n")
-  end
+  LengthLine(size1, size2)
   return 0
 end

@@ -120,6 +120,10 @@ function Main()
     if path1 == path2 then return Failure("Both names are the same file!\n") end
     return CompareFiles(path1, path2, size1, size2, mode == "T")
   end
+  if mode == "M" then
+    if path1 == path2 then return Failure("Both names are the same file!\n") end
+    return MapFiles(path1, path2, size1, size2)
+  end
   if path1 == path2 then return Failure("The patch file is the file to patch!\n") end
   if mode == "P" then
     return PatchFile(path1, path2, switches.F, switches.R)

@@ -12,6 +12,7 @@ local MODES = {
   P = {letters = "FR", advice = "Use /F to force, /R to reverse, or both."},
   C = {letters = "R", advice = "Use /R to check the reversal; a check is never forced."},
   T = {letters = "", advice = "A listing with text takes no further word."},
+  M = {letters = "", advice = "A map takes no further word."},
 }
 
 -- A word as the refusing line quotes it: control characters, which could
@@ -37,7 +38,7 @@ local function ReadSwitches()
   local rules = mode and MODES[mode]
   if not rules then
     return nil, "The third word " .. Quoted(third) ..
-                " is not a known switch! Use /P to patch, /C to check, /T for a listing with text.\n"
+                " is not a known switch! Use /P to patch, /C to check, /T for a listing with text, /M for a map.\n"
   end
   local switches = {}
   local i = 4
