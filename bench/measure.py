@@ -8,7 +8,8 @@ set, two fewer for the applies) with their output written to files, and
 prints the medians of both
 wall-clock times, their ratio against the case's target, the ratio of the
 processor times (user and system) for comparison on a busy machine, and
-Kelvador's peak memory. Every output is checked: listings against the runs
+Kelvador's peak memory; the map of each listed pair against the listing.
+Every output is checked: listings against the runs
 that cmp -l reports (or, for the unrelated pair, that the bench found by
 itself), patched files against what xxd -r made. A difference ends the bench
 with status 1.
@@ -135,6 +136,19 @@ def listing_case(name, second, target):
         failures.append("%s: the listing differs from cmp -l's runs" % name)
 
 
+def map_case(name, second):
+    """The map of the pair against its listing: at most 1.2 x its time. Its
+    totals line counts the bytes that cmp -l lists."""
+    ours, theirs = alternate(
+        lambda: timed([TOOL, win("a.bin"), win(second), "/M"], "kelvador-map.txt"),
+        lambda: timed([TOOL, win("a.bin"), win(second)], "kelvador-listing.txt"))
+    report(name, "list", ours, theirs, 1.2)
+    with open(path("cmp-listing.txt"), "rb") as listing:
+        differing = sum(1 for _ in listing)
+    if ("\n%d bytes differ, in " % differing).encode() not in read("kelvador-map.txt"):
+        failures.append("%s: the map's totals do not count the %d bytes that differ" % (name, differing))
+
+
 def copy(source, target):
     return lambda: shutil.copyfile(path(source), path(target))
 
@@ -159,8 +173,11 @@ def apply_case(name, original, patch, xxd_patch, target, rounds):
 print("Kelvador %s against its peers, medians of %d alternating runs; files in %s" % (TOOL, ROUNDS, work),
       flush=True)
 listing_case("listing, 1,000 short runs", "sparse.bin", 0.6)
+map_case("map, 1,000 short runs", "sparse.bin")
 listing_case("listing, 1 byte in every 100", "stride.bin", 1.5)
+map_case("map, 1 byte in every 100", "stride.bin")
 listing_case("listing, 1 % at random places", "scattered.bin", 2.0)
+map_case("map, 1 % at random places", "scattered.bin")
 apply_case("apply 1,000,000 one-byte edits", "a.bin", "edits.txt", "edits.xxd", 0.5, max(2, ROUNDS - 2))
 
 # The listing of two unrelated files is the patch: checked against the runs

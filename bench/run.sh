@@ -3,6 +3,7 @@
 #   listing, 1,000 short runs            against cmp -l   (target 0.6 x)
 #   listing, one byte in every hundred   against cmp -l   (target 1.5 x)
 #   listing, 1 % of bytes at random      against cmp -l   (target 2 x)
+#   the map (/M) of each of those pairs  against its listing (target 1.2 x)
 #   applying 1,000,000 one-byte edits    against xxd -r   (target 0.5 x)
 #   applying the listing of two unrelated 48 MiB files
 # with peak memory at most twice the patch's size plus 64 MiB for both

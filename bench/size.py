@@ -2,6 +2,7 @@
 """Kelvador at size against its peers (not a test):
 
   listing a sparse 8 GiB pair, 1,000 runs spread over it    against cmp -l   (target 0.6 x)
+  its map (/M)                                              against its listing (1.2 x)
   applying that listing to a sparse copy                    against xxd -r + sync --data (1 x)
   applying the listing of two unrelated 32 MiB files        against xxd -r + sync --data (1 x)
 
@@ -198,6 +199,17 @@ for _ in range(ROUNDS):
 for r in theirs:
     r[2][0] = 0 if r[2][0] == 1 else r[2][0]  # cmp's status 1 says the files differ
 report("listing, sparse 8 GiB pair, 1,000 runs", "cmp -l", ours, theirs, 0.6)
+
+# Its map against its listing; the totals count the bytes that cmp -l lists.
+maps, listings = [], []
+for _ in range(ROUNDS):
+    maps.append(timed([[TOOL, path("a.bin"), path("b.bin"), "/M"]], "kelvador-map.txt"))
+    listings.append(timed([[TOOL, path("a.bin"), path("b.bin")]], "kelvador-listing.txt"))
+report("map, sparse 8 GiB pair", "listing", maps, listings, 1.2)
+with open(path("cmp-listing.txt"), "rb") as cmp_output:
+    differing = sum(1 for _ in cmp_output)
+if ("\n%d bytes differ, in " % differing).encode() not in read("kelvador-map.txt"):
+    failures.append("map, sparse 8 GiB pair: the totals do not count the %d bytes that differ" % differing)
 runs, lines = runs_of_cmp("cmp-listing.txt")
 if read("kelvador-listing.txt") != heading("a.bin", "b.bin") + lines:
     failures.append("sparse listing: differs from cmp -l's runs")

@@ -2,7 +2,7 @@
 # statuses of the Linux build on what the listing's native helpers and blocks
 # meet: runs on and across the edges of the blocks it reads, a run longer
 # than a block, the benchmark's dense shapes, and the source file named again
-# by a link; and the listing with text on the first two.
+# by a link; and the listing with text on the first two, the map on two more.
 source "$(dirname "$0")/differential.sh"
 
 FIXTURES="$WORK/fixtures"
@@ -42,6 +42,8 @@ cases=(
   "the source again by a link|$(w one.bin)|$(w link.bin)"
   "with text, runs on and across block edges|$(w one.bin)|$(w edges.bin)|/T"
   "with text, a run longer than a block|$(w one.bin)|$(w long.bin)|-t"
+  "a map, runs on and across block edges|$(w one.bin)|$(w edges.bin)|/M"
+  "a map, one byte in a hundred at random|$(w scattered.bin)|$(w one.bin)|-m"
 )
 for entry in "${cases[@]}"; do
   IFS='|' read -r -a fields <<<"$entry"
