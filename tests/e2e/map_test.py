@@ -185,6 +185,18 @@ try:
         both_roads("random pair %d" % case, one, two,
                    expected_map(one, two, size_one, size_two, differing_offsets(data_one, data_two)))
 
+    # Refusals: a word after /M, the same file twice.
+    method = b"\n Method: "
+    for name, words, start in [
+        ("a word after /M", [one, two, "/M", "/R"],
+         b"\nThe word \"/R\" is not a switch of /M! A map takes no further word.\n" + method),
+        ("the same file twice", [one, one, "-m"], b"\nBoth names are the same file!\n"),
+    ]:
+        result = subprocess.run([os.environ["KELVADOR"], *words], stdin=subprocess.DEVNULL,
+                                capture_output=True, timeout=60)
+        if result.returncode != 2 or not result.stdout.startswith(start):
+            failures.append("%s: %d %r" % (name, result.returncode, result.stdout))
+
     # A sparse 5 GiB pair: offsets of nine digits, holes passed unread.
     big_one, big_two = folder.file("big1.img"), folder.file("big2.img")
     size = 5 << 30

@@ -50,8 +50,8 @@ one existing file~$(f app.bin)~\nThe second file is not named!\n$method~2~~
 one existing native name~files/app.bin~\nThe second file is not named!\n$method~2~~
 same file twice~$(f app.bin);$(f APP.BIN)~\nBoth names are the same file!\n~2~~
 wildcard in a drive name~$(f 'app.*');$(f two.bin)~\nThe source file name holds a wildcard!\n~2~~
-unknown switch~$(f app.bin);$(f fix.txt);/X~\nThe third word \"/X\" is not a known switch! Use /P to patch, /C to check, /T for a listing with text.\n$method~2~app.bin~0123456789ABCDEF
-long option~$(f app.bin);$(f fix.txt);--patch~\nThe third word \"--patch\" is not a known switch! Use /P to patch, /C to check, /T for a listing with text.\n$method~2~app.bin~0123456789ABCDEF
+unknown switch~$(f app.bin);$(f fix.txt);/X~\nThe third word \"/X\" is not a known switch! Use /P to patch, /C to check, /T for a listing with text, /M for a map.\n$method~2~app.bin~0123456789ABCDEF
+long option~$(f app.bin);$(f fix.txt);--patch~\nThe third word \"--patch\" is not a known switch! Use /P to patch, /C to check, /T for a listing with text, /M for a map.\n$method~2~app.bin~0123456789ABCDEF
 patch is the target~$(f fix.txt);$(f FIX.TXT);/P~\nThe patch file is the file to patch!\n~2~fix.txt~Three edits:\r\n00000001: 31 78\r\n00000006: 36 79\r\n0000000C: 43 7A\r\n
 applied~$(f app.bin);$(f fix.txt);/P~$patched~0~app.bin~0x2345y789ABzDEF
 applied again~$(f done.bin);$(f fix.txt);/P~$in_place~0~done.bin~0x2345y789ABzDEF
@@ -69,7 +69,7 @@ CASES
 # Roads that need more than a table row.
 lay_out
 run "$KELVADOR" "$(f app.bin)" "$(f fix.txt)" ""
-expect_output "empty switch" "\nThe third word \"\" is not a known switch! Use /P to patch, /C to check, /T for a listing with text.\n$method"
+expect_output "empty switch" "\nThe third word \"\" is not a known switch! Use /P to patch, /C to check, /T for a listing with text, /M for a map.\n$method"
 expect_status "empty switch" 2
 # A file of 2 GiB or more is compared like any other, and a "?" in a native
 # name is a letter like any other.

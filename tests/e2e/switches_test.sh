@@ -27,7 +27,7 @@ not_check_switch() {
   printf '\\nThe word "%s" is not a switch of /C! Use /R to check the reversal; a check is never forced.\\n%s' "$1" "$method"
 }
 unknown_third() {
-  printf '\\nThe third word "%s" is not a known switch! Use /P to patch, /C to check, /T for a listing with text.\\n%s' "$1" "$method"
+  printf '\\nThe third word "%s" is not a known switch! Use /P to patch, /C to check, /T for a listing with text, /M for a map.\\n%s' "$1" "$method"
 }
 can_apply='\n  The patch can be applied: 3 edits checked.\n'
 can_reverse='\n  The patch can be reversed: 3 edits checked.\n'

@@ -33,8 +33,8 @@ check_installed() {
 }
 
 # check_completion NAME FILE: the completion offers file names for the first
-# two words, /P, /C and /T for the third, /F, /R and /F/R after /P, /R after
-# /C, nothing after /T,
+# two words, /P, /C, /T and /M for the third, /F, /R and /F/R after /P, /R
+# after /C, nothing after /T or /M,
 # nothing later.
 check_completion() {
   local name=$1 file=$2
@@ -56,11 +56,14 @@ check_completion() {
   done <<'CASES'
 o|one.bin;other file.bin;
 one.bin,s|sub dir;
-one.bin,one.bin,|/C;/P;/T;
+one.bin,one.bin,|/C;/M;/P;/T;
 one.bin,one.bin,/p|/P;
 one.bin,one.bin,/t|/T;
+one.bin,one.bin,-m|
+one.bin,one.bin,/m|/M;
 a,b,/P,|/F/R;/F;/R;
 a,b,/T,|
+a,b,/M,|
 a,b,/P,/f|/F/R;/F;
 a,b,/P,/F,|
 a,b,-c,|/R;
