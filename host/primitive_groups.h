@@ -9,7 +9,7 @@ namespace kv {
 
 void add_scan_primitives(lua_State* L);     // differ, agree, runs, tally, skip: the listing, the map
 void add_reader_primitives(lua_State* L);   // plain, lines: the patch reader
-void add_write_primitives(lua_State* L);    // check, put, patching: a patch's check and writes
+void add_write_primitives(lua_State* L);    // check, put, patching, create: a patch's check and writes
 void add_console_primitives(lua_State* L);  // progress, tell, pager, interrupt
 void add_name_primitives(lua_State* L);     // kind, share, input: names and patch inputs
 

@@ -3,7 +3,7 @@
 //
 //   host/scan_primitives.cpp     differ, agree, runs, tally, skip
 //   host/reader_primitives.cpp   plain, lines
-//   host/write_primitives.cpp    check, put, patching
+//   host/write_primitives.cpp    check, put, patching, create
 //   host/console_primitives.cpp  progress, tell, pager, interrupt
 //   host/name_primitives.cpp     kind, share, input
 //

@@ -31,7 +31,7 @@ constexpr uint32_t kAttributeDirectory = 0x10;
 constexpr uint32_t kAttributeArchive = 0x20;
 
 enum class FileAccess { kRead, kWrite, kReadWrite };  // GENERIC_READ and/or GENERIC_WRITE
-enum class Disposition { kOpenExisting, kCreateAlways, kOpenAlways };
+enum class Disposition { kOpenExisting, kCreateAlways, kOpenAlways, kCreateNew };
 enum class MoveMethod { kBegin, kCurrent, kEnd };  // FILE_BEGIN, FILE_CURRENT, FILE_END
 
 // The fields of WIN32_FIND_DATAA that are used.
@@ -76,7 +76,8 @@ class Files {
 
   // CreateFileA with share mode 0, no security attributes, flags or template.
   // kOpenExisting never creates; kCreateAlways creates or empties; kOpenAlways
-  // creates when missing and keeps the contents otherwise. Folders cannot be
+  // creates when missing and keeps the contents otherwise; kCreateNew
+  // (CREATE_NEW) only creates, and fails when the name is taken. Folders cannot be
   // opened. Fails with kInvalidHandle.
   virtual FileHandle create_file(const char* path, FileAccess access, Disposition disposition) = 0;
   // CreateFileA for reading an existing file with FILE_SHARE_READ: other

@@ -126,7 +126,7 @@ function Main()
   end
   if path1 == path2 then return Failure("The patch file is the file to patch!\n") end
   if mode == "P" then
-    return PatchFile(path1, path2, switches.F, switches.R)
+    return PatchFile(path1, path2, switches.F, switches.R, switches.N)
   end
   return CheckFile(path1, path2, switches.R)
 end

@@ -305,10 +305,11 @@ end
 
 -- Checks the file against the patch's old bytes and writes the new ones;
 -- /F writes without checking, /R checks the new bytes and writes the old
--- ones back, /F/R writes the old ones without checking. The file to patch is
+-- ones back, /F/R writes the old ones without checking. A forced run first
+-- saves the bytes it overwrites in an undo listing, unless `noUndo`. The file to patch is
 -- opened first: its size as opened bounds the edits, and its exclusive open
 -- keeps the patch from being read from the same file. Gives the exit status.
-local function PatchFile(path, patchPath, force, reverse)
+local function PatchFile(path, patchPath, force, reverse, noUndo)
   -- From here on the file may change: the status tells what became of it,
   -- also when the closing line cannot be written.
   if Native.patching then Native.patching() end
@@ -324,6 +325,17 @@ local function PatchFile(path, patchPath, force, reverse)
     local check = CheckEdits(h, edits, reverse)
     if check.matching < edits.count then return Refuse(h, edits, reverse, check, true) end
   end
+  -- The undo listing's name; false when the run changes no byte.
+  local undo = nil
+  if force and not noUndo then
+    local problem
+    undo, problem = WriteUndo(h, path, patchPath, edits, reverse)
+    if undo == nil then
+      Close(h)
+      return Failure("Patch not forced! " .. problem .. " Nothing was written.\n" ..
+                     "Add /N to force the patch without an undo listing.\n")
+    end
+  end
 
   local wrote, why = WriteEdits(h, edits, reverse, size)
   -- The move to the end keeps the size at the close (a file that another
@@ -331,19 +343,30 @@ local function PatchFile(path, patchPath, force, reverse)
   -- disk, so success is told only after it.
   f.pos(h, -1)
   local closed = f.acc(h)
+  -- Where nothing was written, an undo listing has nothing to undo.
+  if undo and (why == "limit" or why == "short") then f.del(undo) end
   if why == "limit" then
     return Failure("Patch not written! An edit ends past the file size limit (ulimit -f).\n")
   elseif why == "short" then
     return Failure("Patch write failed! The file shrank since it was opened. Nothing was written.\n")
   elseif not (wrote and closed) then
-    return Failure("Patch write failed! The file may be partly patched.\n")
+    local saved = undo and "The bytes it held are in " .. Printable(undo) ..
+                           "; /P /F with it puts them back.\n" or ""
+    return Failure("Patch write failed! The file may be partly patched.\n" .. saved)
   end
-  if force and reverse then
+  if force then
     c.att(12)
-    c.set("  The file was restored by force. The old bytes of every edit were written.\n")
-  elseif force then
-    c.att(12)
-    c.set("  The file was patched by force. WARNING: A forced patch cannot be reversed!)\n")
+    local done = reverse and "  The file was restored by force. The old bytes of every edit were written.\n"
+                          or "  The file was patched by force.\n"
+    if undo then
+      c.set(done .. UndoAdvice(path, undo))
+    elseif undo == false then
+      c.set(done .. "  It held every byte written already: there is nothing to undo.\n")
+    elseif reverse then
+      c.set(done)
+    else
+      c.set("  The file was patched by force. WARNING: A forced patch cannot be reversed!)\n")
+    end
   elseif reverse then
     c.att(10)
     c.set("  The file was restored by patch reversal. (Invalid if the patch was forced!)\n")

@@ -9,7 +9,7 @@
 -- hold ("" for none), and the advice of the line that refuses another word.
 -- Main dispatches on the letter.
 local MODES = {
-  P = {letters = "FR", advice = "Use /F to force, /R to reverse, or both."},
+  P = {letters = "FRN", advice = "Use /F to force, /R to reverse, or both; /N with /F keeps no undo listing."},
   C = {letters = "R", advice = "Use /R to check the reversal; a check is never forced."},
   T = {letters = "", advice = "A listing with text takes no further word."},
   M = {letters = "", advice = "A map takes no further word."},
@@ -51,6 +51,10 @@ local function ReadSwitches()
     end
     for k = 1, #letters do switches[sub(letters, k, k)] = true end
     i = i + 1
+  end
+  -- Only a forced run writes an undo listing, so only it can do without one.
+  if switches.N and not switches.F then
+    return nil, "The switch /N goes only with /F! It forces a patch without an undo listing.\n"
   end
   return {mode = mode, switches = switches}
 end

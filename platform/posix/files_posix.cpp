@@ -121,6 +121,7 @@ class PosixFiles final : public Files {
                 : access == FileAccess::kWrite ? O_WRONLY
                                                : O_RDWR;
     if (disposition != Disposition::kOpenExisting) flags |= O_CREAT;
+    if (disposition == Disposition::kCreateNew) flags |= O_EXCL;
     const int fd = open_locked(path->c_str(), flags);
     if (fd < 0) return kInvalidHandle;
     // Emptied only once the lock is held, so a file in use is never touched.

@@ -37,6 +37,8 @@ DWORD creation_disposition(Disposition disposition) {
       return OPEN_EXISTING;
     case Disposition::kCreateAlways:
       return CREATE_ALWAYS;
+    case Disposition::kCreateNew:
+      return CREATE_NEW;
     case Disposition::kOpenAlways:
       break;
   }

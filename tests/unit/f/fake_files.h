@@ -52,6 +52,7 @@ class FakeFiles final : public Files {
   FileHandle create_file(const char* path, FileAccess access, Disposition disposition) override {
     auto found = lookup(path);
     if (!found && disposition == Disposition::kOpenExisting) return kInvalidHandle;
+    if (found && disposition == Disposition::kCreateNew) return kInvalidHandle;
     if (!found) found = path;
     if ((entries[*found].attributes & kAttributeDirectory) != 0) return kInvalidHandle;
     for (const auto& [handle, open] : open_)
