@@ -79,9 +79,9 @@ apply~~$patched~0~new
 again~~$in_place~0~new
 reverse~/R~$reversed~0~old
 reverse again~/R~$nothing_to_reverse~0~old
-force~/F~$forced~0~new
-force again~/F~$forced~0~new
-forced reversal~/F/R~$restored_by_force~0~old
+force~/F~$(forced_undo "$WORK/app.bin")~0~new
+force again~/F~$nothing_to_undo~0~new
+forced reversal~/F/R~$(forced_undo "$WORK/app.bin" r -2)~0~old
 CASES
 
 # An interrupted run: some edits in place, the others not.

@@ -16,11 +16,12 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.environ["TEST_SUPPORT"])
-from kelvador_runner import (Folder, FORCED, IN_PLACE, NOTHING_TO_REVERSE, PATCHED,  # noqa: E402
-                             REFUSED, RESTORED_BY_FORCE, REVERSED, run, windows_name)
+from kelvador_runner import (Folder, IN_PLACE, NOTHING_TO_REVERSE, PATCHED,  # noqa: E402
+                             REFUSED, REVERSED, forced, run, windows_name)
 import patch_model  # noqa: E402
 
-SUCCESS = (PATCHED, REVERSED, FORCED, RESTORED_BY_FORCE)
+# A forced run's last line: the command that undoes it, or that there is nothing to undo.
+SUCCESS = (PATCHED, REVERSED, b" /P\n", b"there is nothing to undo.\n")
 TARGET_SIZE = 4096
 TOOL_CASES = 1000
 READER_CASES = 4000
@@ -183,15 +184,17 @@ def advice(target, edits, expected_index, written_index, reverse):
     return 2, REFUSED
 
 
-def expected_outcome(target, model, switches):
+def expected_outcome(target, model, switches, name):
     """What the model says the tool gives, shows and leaves: (the exit
-    status, the whole output, the file afterwards)."""
+    status, the whole output, the file afterwards). `name` is the target's
+    name as the tool shows it."""
     if isinstance(model, bytes):
         return 2, b"\n" + model, target
     force, reverse = "/F" in "".join(switches), "/R" in "".join(switches)
     if force:
         written = 1 if reverse else 2
-        return 0, (RESTORED_BY_FORCE if reverse else FORCED), patch_model.apply_edits(target, model, written)
+        result = patch_model.apply_edits(target, model, written)
+        return 0, forced(name, reverse, changed=result != target), result
     expected, written = (2, 1) if reverse else (1, 2)
     listed = mismatches(target, model, expected)
     if listed:
@@ -232,13 +235,25 @@ def through_tool(rng, folder, original):
             problems.append("target changed size")
         if not output.endswith(SUCCESS) and after["target.bin"] != target_data:
             problems.append("target changed without a success line")
-        expected_status, shown, result = expected_outcome(target_data, model, switches)
+        expected_status, shown, result = expected_outcome(target_data, model, switches,
+                                                          windows_name(target))
         if status != expected_status:
             problems.append("exit status %d, the model's %d" % (status, expected_status))
         if output != shown:
             problems.append("output %r, the model's %r" % (output[-300:], shown[-300:]))
         if after["target.bin"] != result:
             problems.append("the file is not what the model's edits give")
+        # A forced run that changed the file saved its bytes beside it, in an
+        # undo listing that puts them back.
+        undo = after.pop("target.bin.undo.txt", None)
+        if (undo is not None) != (status == 0 and after["target.bin"] != target_data and
+                                  "/F" in "".join(switches)):
+            problems.append("an undo listing %s" % ("left" if undo is not None else "missing"))
+        if undo is not None:
+            undo_status, undo_output = run(windows_name(target), windows_name(target + ".undo.txt"), "/P")
+            if (undo_status, undo_output) != (0, PATCHED) or folder.read("target.bin") != target_data:
+                problems.append("the undo listing did not restore the file: %r" % undo_output[-200:])
+            folder.remove_undo()
         del before["target.bin"], after["target.bin"]
         if before != after:
             problems.append("other files changed")

@@ -12,6 +12,7 @@ patch() {
   shift 3
   printf "$bytes" >target.bin
   printf "$text" >patch.txt
+  rm -f target.bin.undo*.txt
   run "$KELVADOR" "$(win target.bin)" "$(win patch.txt)" /P "$@"
 }
 
@@ -66,16 +67,16 @@ done <<CASES
 plain|0123456789ABCDEF|00000002: 32 78\n||$patched|0|01x3456789ABCDEF
 reverse a plain patch|01x3|00000002: 32 78\n|/R|$reversed|0|0123
 reverse when never patched|0123|00000002: 32 78\n|/R|$nothing_to_reverse|0|0123
-force|0000|00000001: 41 42\n00000003: 43 44\n|/F|$forced|0|0B0D
-force and reverse|0000|00000001: 41 42\n|/F/R|$restored_by_force|0|0A00
-force and reverse, other order|0000|00000001: 41 42\n|-r-f|$restored_by_force|0|0A00
+force|0000|00000001: 41 42\n00000003: 43 44\n|/F|$(forced_undo "$(win target.bin)")|0|0B0D
+force and reverse|0000|00000001: 41 42\n|/F/R|$(forced_undo "$(win target.bin)" r)|0|0A00
+force and reverse, other order|0000|00000001: 41 42\n|-r-f|$(forced_undo "$(win target.bin)" r)|0|0A00
 overlapping edits|abcdef|00000001: 6263 5859\n00000002: 6364 797A\n||$patched|0|aXyzef
 edits out of order|abcdef|00000004: 65 45\n00000000: 61 41\n||$patched|0|AbcdEf
 CASES
 
 # Every word counts: /R then /F is the forced reversal.
 patch "fifth word" '01x3' '00000002: 32 78\n' /R /F
-expect_output "fifth word" "$restored_by_force"
+expect_output "fifth word" "$(forced_undo "$(win target.bin)" r)"
 expect_file_bytes "fifth word" target.bin '0123'
 
 # A listing of two files is a patch that turns the first into the second,

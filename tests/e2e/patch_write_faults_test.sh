@@ -81,8 +81,8 @@ sys.exit(any(b != original[k] and b != edits.get(k) and (k < kept or b != 0) for
 EOF
 }
 # Cut by another program after the size was taken, before any write.
-faulted "cut before the writes, few edits" lseek 4 cut:4096 few.txt /F 2 "$shrank" 4096
-faulted "cut before the writes, many edits" lseek 4 cut:4096 many.txt /F 2 "$shrank" 4096
+faulted "cut before the writes, few edits" lseek 4 cut:4096 few.txt "/F /N" 2 "$shrank" 4096
+faulted "cut before the writes, many edits" lseek 4 cut:4096 many.txt "/F /N" 2 "$shrank" 4096
 # Cut during the writes: a positioned write into the cut file is cut back to
 # its own offset; a store through the mapping faults and grows nothing.
 faulted "cut at the first write, few edits" pwrite 1 cut:4096 few.txt "" 2 "$write_failed" 1000

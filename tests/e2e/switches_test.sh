@@ -21,7 +21,7 @@ lay_out() {
 times_of() { stat -c '%n %y' files/*.bin; }
 
 not_switch() {
-  printf '\\nThe word "%s" is not a switch of /P! Use /F to force, /R to reverse, or both.\\n%s' "$1" "$method"
+  printf '\\nThe word "%s" is not a switch of /P! Use /F to force, /R to reverse, or both; /N with /F keeps no undo listing.\\n%s' "$1" "$method"
 }
 not_check_switch() {
   printf '\\nThe word "%s" is not a switch of /C! Use /R to check the reversal; a check is never forced.\\n%s' "$1" "$method"
@@ -48,11 +48,13 @@ while IFS='~' read -r name file words output expected_status bytes; do
     [ "$(times_of)" = "$before" ] || fail "$name: a file's modification time changed"
   fi
 done <<CASES
-forced reversal in two words~done.bin~/P;/F;/R~$restored_by_force~0~0123456789ABCDEF
-forced reversal, other order~done.bin~/P;/R;/F~$restored_by_force~0~0123456789ABCDEF
-forced reversal in one word~other.bin~-p;-r-f~$restored_by_force~0~0123456789ABCDEF
+forced reversal in two words~done.bin~/P;/F;/R~$(forced_undo "$WORK/files/done.bin" r)~0~0123456789ABCDEF
+forced reversal, other order~done.bin~/P;/R;/F~$(forced_undo "$WORK/files/done.bin" r)~0~0123456789ABCDEF
+forced reversal in one word~other.bin~-p;-r-f~$(forced_undo "$WORK/files/other.bin" r)~0~0123456789ABCDEF
 reverse, lower case~done.bin~/p;-r~$reversed~0~0123456789ABCDEF
-force twice~other.bin~/P;/F;-f~$forced~0~0x2345y789ABzDEF
+force twice~other.bin~/P;/F;-f~$(forced_undo "$WORK/files/other.bin")~0~0x2345y789ABzDEF
+force without an undo listing~other.bin~/P;/F/N~$forced~0~0x2345y789ABzDEF
+no undo listing unforced~app.bin~/P;-n~\nThe switch /N goes only with /F! It forces a patch without an undo listing.\n$method~2~0123456789ABCDEF
 unknown letter~app.bin~/P;/Q~$(not_switch /Q)~2~0123456789ABCDEF
 letter beside R~app.bin~/P;/E~$(not_switch /E)~2~0123456789ABCDEF
 listing letter after /P~app.bin~/P;/T~$(not_switch /T)~2~0123456789ABCDEF

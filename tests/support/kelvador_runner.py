@@ -35,6 +35,12 @@ class Folder:
         with open(os.path.join(self.path, name), "rb") as source:
             return source.read()
 
+    def remove_undo(self):
+        """Removes the undo listings that forced runs left in the folder."""
+        for name in os.listdir(self.path):
+            if ".undo" in name and name.endswith(".txt"):
+                os.remove(os.path.join(self.path, name))
+
     def cleanup(self):
         self._folder.cleanup()
 
@@ -44,5 +50,18 @@ REVERSED = b"\n  The file was restored by patch reversal. (Invalid if the patch 
 FORCED = b"\n  The file was patched by force. WARNING: A forced patch cannot be reversed!)\n"
 REFUSED = b"\n  This patch may be valid. It can be forced with /F, but can not be reversed.\n"
 RESTORED_BY_FORCE = b"\n  The file was restored by force. The old bytes of every edit were written.\n"
+
+
+def forced(name, reverse=False, undo=None, changed=True):
+    """The closing lines of a forced run (/F, or /F/R with `reverse`) on the
+    file the tool names `name`, which saved the bytes it overwrote in the
+    undo listing `undo` (by default `name`.undo.txt); or, when the run
+    changed no byte (not `changed`), says there is nothing to undo."""
+    first = RESTORED_BY_FORCE if reverse else b"\n  The file was patched by force.\n"
+    if not changed:
+        return first + b"  It held every byte written already: there is nothing to undo.\n"
+    undo = undo or name + ".undo.txt"
+    return first + ("  The bytes it overwrote are in %s.\n  To undo it: kelvador %s %s /P\n"
+                    % (undo, name, undo)).encode()
 IN_PLACE = b"\n  The patch is already in place. It can be reversed by using the /R switch.\n"
 NOTHING_TO_REVERSE = b"\n  The file already holds the old bytes of every edit. There is nothing to reverse.\n"

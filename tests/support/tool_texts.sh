@@ -5,6 +5,18 @@ patched='\n  The file is patched. The same patch can be reversed by using the /R
 reversed='\n  The file was restored by patch reversal. (Invalid if the patch was forced!)\n'
 forced='\n  The file was patched by force. WARNING: A forced patch cannot be reversed!)\n'
 restored_by_force='\n  The file was restored by force. The old bytes of every edit were written.\n'
+# forced_undo NAME [r] [SUFFIX]: the closing lines of a forced run (/F, or
+# /F/R with r) on the file the tool names NAME, which saved the bytes it
+# overwrote in NAME.undo.txt (with SUFFIX -2: NAME.undo-2.txt).
+forced_undo() {
+  local name=${1//\\/\\\\} first='\n  The file was patched by force.\n'
+  name=${name//%/%%}
+  [ "${2:-}" = r ] && first=$restored_by_force
+  printf '%s  The bytes it overwrote are in %s.undo%s.txt.\\n  To undo it: kelvador %s %s.undo%s.txt /P\\n' \
+    "$first" "$name" "${3:-}" "$name" "$name" "${3:-}"
+}
+# A forced run that found every byte it writes already there.
+nothing_to_undo='\n  The file was patched by force.\n  It held every byte written already: there is nothing to undo.\n'
 refused='\n  This patch may be valid. It can be forced with /F, but can not be reversed.\n'
 # Already in place: the one line after the run's first line feed.
 in_place='\n  The patch is already in place. It can be reversed by using the /R switch.\n'

@@ -54,7 +54,7 @@ expect_output "check a read-only file, exact" '\n  The patch can be applied: 3 e
   fail "check a read-only file: its time changed"
 both "refused word, exact" tool "$(w app.bin)" "$(w fix.txt)" /P /Q
 expect_output "refused word, exact" \
-  "\nThe word \"/Q\" is not a switch of /P! Use /F to force, /R to reverse, or both.\n$method"
+  "\nThe word \"/Q\" is not a switch of /P! Use /F to force, /R to reverse, or both; /N with /F keeps no undo listing.\n$method"
 both "--version, exact" tool --version
 expect_output "--version, exact" 'Kelvador 2.0\n'
 
