@@ -33,7 +33,7 @@ check_installed() {
 }
 
 # check_completion NAME FILE: the completion offers file names for the first
-# two words, /P, /C, /T and /M for the third, /F, /R and /F/R after /P, /R
+# two words, /P, /C, /T and /M for the third, /F, /R, /F/R and /F/N after /P, /R
 # after /C, nothing after /T or /M,
 # nothing later.
 check_completion() {
@@ -61,10 +61,10 @@ one.bin,one.bin,/p|/P;
 one.bin,one.bin,/t|/T;
 one.bin,one.bin,-m|
 one.bin,one.bin,/m|/M;
-a,b,/P,|/F/R;/F;/R;
+a,b,/P,|/F/N;/F/R;/F;/R;
 a,b,/T,|
 a,b,/M,|
-a,b,/P,/f|/F/R;/F;
+a,b,/P,/f|/F/N;/F/R;/F;
 a,b,/P,/F,|
 a,b,-c,|/R;
 a,b,/C,/f|
