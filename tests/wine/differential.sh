@@ -54,6 +54,8 @@ both() {
   (cd "$CASE" && exec "$WINE" "$windows" "${windows_words[@]}") >"$WORK/windows.out" \
     2>"$WORK/windows.err" </dev/null
   status=$?
+  # An undo listing's heading names the file as the build was given it.
+  find "$CASE" -name '*.undo*.txt' -exec sed -i 's/Z:\\/C:\\/g' {} +
   snapshot >"$WORK/windows.files"
 
   LC_ALL=C sed 's/Z:\\/C:\\/g' "$WORK/windows.out" >"$WORK/out"
