@@ -144,7 +144,8 @@ sys.stdout.buffer.write(d)') || fail "no mapping, many edits: not the patched by
 
 # --- A file-size limit (ulimit -f 20: 20,480 bytes). --------------------------
 # An edit that ends past the limit is refused before any write, whatever the
-# number of edits; edits below it are written, the file being larger.
+# number of edits and on both roads; edits below it are written, the file
+# being larger.
 limited() { (ulimit -f 20 && exec "$@"); }
 python3 - <<'EOF'
 data = open("original.bin", "rb").read()
@@ -155,17 +156,20 @@ for name, count, start in (("limit-few.txt", 10, 10000), ("limit-many.txt", 100,
             o = start + k * 100 if name != "limit-few.txt" else start + k * 2000
             out.write("%08X: %02X 41\n" % (o, data[o]))
 EOF
-for patch in limit-few limit-many; do
+for program in "$KELVADOR" "$KELVADOR_LUA $KELVADOR_SCRIPT"; do
+  road=${program##*/}
+  for patch in limit-few limit-many; do
+    cp original.bin t.bin
+    run limited $program t.bin "$patch.txt" /P
+    expect_output "size limit, $patch, $road" "$past_limit"
+    expect_status "size limit, $patch, $road" 2
+    cmp -s t.bin original.bin || fail "size limit, $patch, $road: the file changed"
+  done
   cp original.bin t.bin
-  run limited "$KELVADOR" t.bin "$patch.txt" /P
-  expect_output "size limit, $patch" "$past_limit"
-  expect_status "size limit, $patch" 2
-  cmp -s t.bin original.bin || fail "size limit, $patch: the file changed"
+  run limited $program t.bin below-many.txt /P
+  expect_output "size limit, edits below it, $road" "$patched"
+  expect_status "size limit, edits below it, $road" 0
 done
-cp original.bin t.bin
-run limited "$KELVADOR" t.bin below-many.txt /P
-expect_output "size limit, edits below it" "$patched"
-expect_status "size limit, edits below it" 0
 
 # --- The closing line cannot be written. -------------------------------------
 # A full output (/dev/full) or a pipe whose reader is gone: the status is the
