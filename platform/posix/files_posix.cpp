@@ -45,7 +45,13 @@ const bool file_size_signal_ignored = ::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
 // file, or when it is held elsewhere. O_NONBLOCK keeps the open of a named
 // pipe from waiting for a writer.
 int open_locked(const char* path, int flags, int lock = LOCK_EX) {
-  const int fd = ::open(path, flags | kCommonFlags | O_NONBLOCK, 0666);
+  int fd = -1;
+  // A file opened to be read keeps its access time (a check writes nothing,
+  // not even that) where the system lets this process ask it: for a file of
+  // its own, or for root. Others' files are read as any reader does.
+  if ((flags & O_ACCMODE) == O_RDONLY)
+    fd = ::open(path, flags | kCommonFlags | O_NONBLOCK | O_NOATIME, 0666);
+  if (fd < 0) fd = ::open(path, flags | kCommonFlags | O_NONBLOCK, 0666);
   if (fd < 0) return -1;
   struct stat info;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
