@@ -8,8 +8,8 @@ local VERSION = Native.version or "(script)"
 local METHOD = "\n Method: Kelvador File1.ext File2.ext [/P [/F|/R]]   Detailed help: Kelvador /?\n"
 -- The usage's further lines, under the method line's first name: the modes
 -- and the patch from standard input that it does not show.
-local MORE_METHODS = "         Kelvador File.ext Patchfile.txt /C [/R]   Check a patch, write nothing.\n" ..
-                     "         Kelvador File1.ext File2.ext /T   List the differences with their text.\n" ..
+local MORE_METHODS = "         Kelvador File.ext Patchfile.txt /C [/R]   Check only, nothing written.\n" ..
+                     "         Kelvador File1.ext File2.ext /T   List differences with their text.\n" ..
                      "         A Patchfile named - is read from standard input (/P and /C).\n"
 
 -- Only a drive name takes wildcards; in a native name they are letters.

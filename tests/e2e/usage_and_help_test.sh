@@ -3,8 +3,8 @@ source "$TEST_SUPPORT/e2e.sh"
 
 usage='\n  KELVADOR: A PROGRAM TO EDIT A FILE AS BINARY DATA WITHOUT CHANGING THE SIZE.\n'
 usage+='\n Method: Kelvador File1.ext File2.ext [/P [/F|/R]]   Detailed help: Kelvador /?\n'
-usage+='         Kelvador File.ext Patchfile.txt /C [/R]   Check a patch, write nothing.\n'
-usage+='         Kelvador File1.ext File2.ext /T   List the differences with their text.\n'
+usage+='         Kelvador File.ext Patchfile.txt /C [/R]   Check only, nothing written.\n'
+usage+='         Kelvador File1.ext File2.ext /T   List differences with their text.\n'
 usage+='         A Patchfile named - is read from standard input (/P and /C).\n'
 
 run "$KELVADOR"
