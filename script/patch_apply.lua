@@ -192,6 +192,14 @@ local function SizeNow(h)
   return (f.pos(h, -1) or 1) - 1
 end
 
+-- Writes the byte at `position` back as the file holds it: whether a write
+-- there goes out.
+local function WriteBack(h, position)
+  f.pos(h, position)
+  local held = f.get(h, 1)
+  return held ~= nil and #held == 1 and f.pos(h, position) ~= nil and f.set(h, held) == 1
+end
+
 -- The script equivalent of the native writes: what the patch leaves at each
 -- edit, in patch order, so that every byte written is already its final one
 -- and a run stopped anywhere leaves each byte old or final. The size is
@@ -199,21 +207,23 @@ end
 -- never grown back and never cut further, except that the bytes a write put
 -- past the cut are taken back (the third result, where the file must end).
 -- Before any write, the last byte the patch reaches is written back as the
--- file holds it, which a file-size limit below it refuses.
+-- file holds it, which a file-size limit below it refuses; when it is, the
+-- first byte tells a limit (writes below it go out) from writes that fail
+-- anywhere.
 local function ScriptWrites(h, edits, reverse, size)
   local offsets, count = edits.offset, edits.count
   local pieces = LeftBytes(edits, reverse and edits.old or edits.new)
   if SizeNow(h) < size then return nil, "short" end
-  local reach = 0
+  local first, reach = size, 0
   for i = 1, count do
     local stop = offsets[i] + #pieces[i]
     if stop > reach then reach = stop end
+    if offsets[i] < first then first = offsets[i] end
   end
-  f.pos(h, reach)
-  local last = f.get(h, 1)
-  if last == nil or #last ~= 1 or f.pos(h, reach) == nil or f.set(h, last) ~= 1 then
+  if not WriteBack(h, reach) then
     if SizeNow(h) < size then return nil, "short" end
-    return nil, "limit"
+    if WriteBack(h, first + 1) then return nil, "limit" end
+    return nil, "failed"
   end
   for i = 1, count do
     local offset, bytes = offsets[i], pieces[i]
