@@ -227,7 +227,9 @@ local function ScriptWrites(h, edits, reverse, size)
   end
   for i = 1, count do
     local offset, bytes = offsets[i], pieces[i]
-    if SizeNow(h) < size or f.pos(h, offset + 1) == nil then return nil, "failed" end
+    if SizeNow(h) < size or f.pos(h, offset + 1) == nil then
+      return nil, i == 1 and "short" or "failed"  -- the write-back changed no byte
+    end
     local put = f.set(h, bytes)
     local now = SizeNow(h)
     if now < size then
