@@ -11,6 +11,9 @@ PREFIX     ?= /usr/local
 # Debian package's dependencies, and lintian checks the package.
 PACKAGES   := g++ cmake make liblua5.4-dev libgtest-dev tmux xxd python3 strace mandoc dpkg-dev file \
               lintian
+# What the demo needs: the compiler, CMake and Lua (and GoogleTest, which
+# configuring asks for; the tests are not built).
+DEMO_PACKAGES := g++ cmake make liblua5.4-dev libgtest-dev
 # The Windows build and its tests: the cross compiler, dpkg-source for Debian's
 # Lua source package, Wine, and a virtual X display driven by xdotool for the
 # message box and the file dialogs.
@@ -18,14 +21,20 @@ WIN_PACKAGES := g++-mingw-w64-x86-64 dpkg-dev wine64 xvfb xdotool
 
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 
-.PHONY: all deps build build-asan demo test bench bench-size clean deps-windows windows test-windows \
+.PHONY: all deps deps-demo install-missing build build-asan demo test bench bench-size clean deps-windows windows test-windows \
         install package
 
 all: build
 
 deps:
+	@$(MAKE) --no-print-directory install-missing WANTED="$(PACKAGES)"
+
+deps-demo:
+	@$(MAKE) --no-print-directory install-missing WANTED="$(DEMO_PACKAGES)"
+
+install-missing:
 	@missing=""; \
-	for package in $(PACKAGES); do \
+	for package in $(WANTED); do \
 	  dpkg-query -W -f='$${Status}' $$package 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$package"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -58,7 +67,10 @@ package: build
 	$(if $(MAINTAINER),cmake -S . -B $(BUILD) -DKELVADOR_MAINTAINER="$(MAINTAINER)" >/dev/null &&) \
 	cd $(BUILD) && cpack -G DEB
 
-demo: build
+# Only the tool, which is all the demo runs: a first run is quick.
+demo: deps-demo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS) --target kelvador
 	@bash samples/demo.sh $(BUILD)
 
 # Every test of the normal build, then the unit and end-to-end tests again

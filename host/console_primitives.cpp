@@ -31,7 +31,7 @@ namespace {
 // The check's and the writes' reports, on the same line.
 void show_edit_progress(const char* label, int64_t done, int64_t total) {
   Progress& line = progress();
-  if (!line.runs(label, total)) line.begin(label, total, false);
+  if (!line.runs(label, total)) line.begin(label, total, false, ProgressUnit::kEdits);
   line.reach(done);
 }
 

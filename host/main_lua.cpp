@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/runner.h"
+#include "platform/standard_streams.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kv::open_missing_standard_streams();
   if (argc < 2) return usage();
   std::string source;
   std::string chunk_name;

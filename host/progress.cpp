@@ -30,9 +30,26 @@ std::string bytes_text(int64_t bytes) {
     value /= 1024;
     ++unit;
   }
-  std::snprintf(text, sizeof text, "%.*f %s", value < 10 ? 2 : value < 100 ? 1 : 0, value,
-                kUnits[unit]);
+  std::snprintf(text, sizeof text, "%.*f %s",
+                value < 10    ? 2
+                : value < 100 ? 1
+                              : 0,
+                value, kUnits[unit]);
   return text;
+}
+
+// A count with its thousands set apart: 1,250,000.
+std::string grouped(int64_t count) {
+  std::string digits = std::to_string(count);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+    digits.insert(static_cast<size_t>(at), ",");
+  return digits;
+}
+
+std::string edits_text(int64_t count) { return grouped(count) + (count == 1 ? " edit" : " edits"); }
+
+std::string amount_text(int64_t amount, ProgressUnit unit) {
+  return unit == ProgressUnit::kEdits ? edits_text(amount) : bytes_text(amount);
 }
 
 std::string duration_text(int64_t seconds) {
@@ -64,15 +81,19 @@ void hide_before_output() { progress().hide_from_console(); }
 
 }  // namespace
 
-std::string progress_text(const std::string& label, int64_t done, int64_t total,
-                          int64_t elapsed_ms, int width) {
+std::string progress_text(const std::string& label, int64_t done, int64_t total, int64_t elapsed_ms,
+                          int width, ProgressUnit unit) {
   done = std::clamp<int64_t>(done, 0, std::max<int64_t>(total, 0));
   const int percent = total > 0 ? static_cast<int>(static_cast<double>(done) * 100 / total) : 100;
-  std::string text = label + " " + std::to_string(percent) + "%  " + bytes_text(done) + " of " +
-                     bytes_text(total);
+  std::string text = label + " " + std::to_string(percent) + "%  ";
+  if (unit == ProgressUnit::kEdits) {
+    text += grouped(done) + " of " + edits_text(total);
+  } else {
+    text += bytes_text(done) + " of " + bytes_text(total);
+  }
   if (elapsed_ms > 0 && done > 0) {
     const double rate = static_cast<double>(done) * 1000 / static_cast<double>(elapsed_ms);
-    text += "  " + bytes_text(static_cast<int64_t>(rate)) + "/s  " +
+    text += "  " + amount_text(static_cast<int64_t>(rate), unit) + "/s  " +
             duration_text(static_cast<int64_t>(static_cast<double>(total - done) / rate + 0.5)) +
             " left";
   }
@@ -86,10 +107,11 @@ Progress& progress() {
   return the_progress;
 }
 
-void Progress::begin(const std::string& label, int64_t total, bool listing) {
+void Progress::begin(const std::string& label, int64_t total, bool listing, ProgressUnit unit) {
   end();
   label_ = label;
   total_ = total;
+  unit_ = unit;
   done_ = 0;
   started_ = steady_milliseconds();
   next_draw_ = started_ + kFirstDrawMs;
@@ -122,7 +144,7 @@ void Progress::reach(int64_t done) {
 void Progress::draw(int64_t now) {
   if (place_ == Place::kErrorOutput) {
     const std::string text =
-        progress_text(label_, done_, total_, now - started_, error_output_columns() - 1);
+        progress_text(label_, done_, total_, now - started_, error_output_columns() - 1, unit_);
     draw_error_status(text, colour_);
     drawn_ = static_cast<int>(text.size());
     shown_place = 2;
@@ -140,7 +162,7 @@ void Progress::draw(int64_t now) {
     place_cursor();
   }
   const std::string text =
-      progress_text(label_, done_, total_, now - started_, state.last_column - state.column);
+      progress_text(label_, done_, total_, now - started_, state.last_column - state.column, unit_);
   if (text.empty()) return;
   write_run(text.data(), text.size(), colour_ ? kProgressAttribute : state.text_attribute, false);
   place_cursor();

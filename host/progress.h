@@ -15,21 +15,27 @@
 
 namespace kv {
 
-// The line's text: what runs, the part done as a percentage and in bytes of
+// What the work counts: bytes (a listing, reading a patch), or edits (the
+// check and the writes of a patch, whose bytes say little: a 6 GiB patch of
+// one-byte edits holds few bytes of edits).
+enum class ProgressUnit { kBytes, kEdits };
+
+// The line's text: what runs, the part done as a percentage and in units of
 // the total, the rate, and the time left; at most `width` characters.
-std::string progress_text(const std::string& label, int64_t done, int64_t total,
-                          int64_t elapsed_ms, int width);
+std::string progress_text(const std::string& label, int64_t done, int64_t total, int64_t elapsed_ms,
+                          int width, ProgressUnit unit = ProgressUnit::kBytes);
 
 class Progress {
  public:
-  // Starts a stretch of work of `total` bytes; `listing` for work whose own
+  // Starts a stretch of work of `total` units; `listing` for work whose own
   // output shows its progress on a console.
-  void begin(const std::string& label, int64_t total, bool listing);
+  void begin(const std::string& label, int64_t total, bool listing,
+             ProgressUnit unit = ProgressUnit::kBytes);
   // Whether the stretch begun last has this label and total and runs still.
   bool runs(const std::string& label, int64_t total) const {
     return running_ && label == label_ && total == total_;
   }
-  // The bytes done so far; redraws the line a few times a second.
+  // The units done so far; redraws the line a few times a second.
   void reach(int64_t done);
   void advance(int64_t by) { reach(done_ + by); }
   // The work ended: the line is erased.
@@ -48,6 +54,7 @@ class Progress {
   Place place_ = Place::kNone;
   std::string label_;
   int64_t total_ = 0;
+  ProgressUnit unit_ = ProgressUnit::kBytes;
   int64_t done_ = 0;
   int64_t started_ = 0;
   int64_t next_draw_ = 0;

@@ -113,9 +113,8 @@ class Files {
   // next, and lie inside `size` bytes, the size the file is expected to have.
   // Only the pieces' bytes are written, and the file never grows: a file
   // found shorter than `size` (another program cut it) before the first
-  // write gives kNone, during or after the writes kFailed, and is then left
-  // no longer than the offset of the write that found it so. Stops at the
-  // first failure.
+  // write gives kNone, during or after the writes kFailed, and keeps the
+  // size the other program left. Stops at the first failure.
   virtual PiecesWritten write_pieces(FileHandle file, const WritePiece* pieces, size_t count,
                                      int64_t size) = 0;
   // The largest offset a write may reach in this process (the file-size limit

@@ -208,4 +208,6 @@ function HelpText()
   Put("at a fixed offset, so that a single byte added or lost can break the whole file.")
   Put("Kelvador makes these edits from the command line, and it suits batch files that ")
   Put("edit several files in the same way, all at once.\n")
+  Put("Also: /C checks without writing, /T lists with text, Patchfile - reads stdin.\n")
+  Put("Also: /M maps the differences; /F saves an undo listing, which /F /N does not.\n")
 end

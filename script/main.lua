@@ -6,6 +6,13 @@
 local VERSION = Native.version or "(script)"
 
 local METHOD = "\n Method: Kelvador File1.ext File2.ext [/P [/F|/R]]   Detailed help: Kelvador /?\n"
+-- The usage's further lines, under the method line's first name: the modes
+-- and the patch from standard input that it does not show.
+local MORE_METHODS = "         Kelvador File.ext Patchfile.txt /C [/R]   Check only, nothing written.\n" ..
+                     "         Kelvador File1.ext File2.ext /T   List differences with their text.\n" ..
+                     "         A Patchfile named - is read from standard input (/P and /C).\n" ..
+                     "         Kelvador File1.ext File2.ext /M   Map the differences on one screen.\n" ..
+                     "         /P /F saves an undo listing beside the file; /P /F /N forces without.\n"
 
 -- Only a drive name takes wildcards; in a native name they are letters.
 local function HoldsWildcard(name)
@@ -61,6 +68,7 @@ function Main()
     c.set("\n  KELVADOR: A PROGRAM TO EDIT A FILE AS BINARY DATA WITHOUT CHANGING THE SIZE.\n")
     c.att(7)
     c.set(METHOD)
+    c.set(MORE_METHODS)
     return 0
   end
 
@@ -84,6 +92,15 @@ function Main()
   local command, refusal = ReadSwitches()
   if not command then
     Failure(refusal)
+    c.att(7)
+    c.set(METHOD)
+    return 2
+  end
+  -- A first word such as --versoin names no file and no option: it is
+  -- named as what it is, an unknown option, not as a missing file.
+  if find(arg[1], "^%-.") and f.pne({}, arg[1]) == 0 then
+    Failure("The first word " .. Quoted(arg[1]) ..
+            " is not a known option! Use -h for the help.\n")
     c.att(7)
     c.set(METHOD)
     return 2

@@ -187,26 +187,74 @@ local function ShowMismatchBytes(h, edits, reverse, check)
   FlushOutput()
 end
 
+-- The size of the file open as `h` now; the position is then at its end.
+local function SizeNow(h)
+  return (f.pos(h, -1) or 1) - 1
+end
+
+-- Writes the byte at `position` back as the file holds it: whether a write
+-- there goes out.
+local function WriteBack(h, position)
+  f.pos(h, position)
+  local held = f.get(h, 1)
+  return held ~= nil and #held == 1 and f.pos(h, position) ~= nil and f.set(h, held) == 1
+end
+
+-- The script equivalent of the native writes: what the patch leaves at each
+-- edit, in patch order, so that every byte written is already its final one
+-- and a run stopped anywhere leaves each byte old or final. The size is
+-- checked before and after each write: a file that another program cuts is
+-- never grown back and never cut further, except that the bytes a write put
+-- past the cut are taken back (the third result, where the file must end).
+-- Before any write, the last byte the patch reaches is written back as the
+-- file holds it, which a file-size limit below it refuses; when it is, the
+-- first byte tells a limit (writes below it go out) from writes that fail
+-- anywhere.
+local function ScriptWrites(h, edits, reverse, size)
+  local offsets, count = edits.offset, edits.count
+  local pieces = LeftBytes(edits, reverse and edits.old or edits.new)
+  if SizeNow(h) < size then return nil, "short" end
+  local first, reach = size, 0
+  for i = 1, count do
+    local stop = offsets[i] + #pieces[i]
+    if stop > reach then reach = stop end
+    if offsets[i] < first then first = offsets[i] end
+  end
+  if not WriteBack(h, reach) then
+    if SizeNow(h) < size then return nil, "short" end
+    if WriteBack(h, first + 1) then return nil, "limit" end
+    return nil, "failed"
+  end
+  for i = 1, count do
+    local offset, bytes = offsets[i], pieces[i]
+    if SizeNow(h) < size or f.pos(h, offset + 1) == nil then
+      return nil, i == 1 and "short" or "failed"  -- the write-back changed no byte
+    end
+    local put = f.set(h, bytes)
+    local now = SizeNow(h)
+    if now < size then
+      -- Cut meanwhile: a write past the cut grew the file back up to its end.
+      if now == offset + #bytes then return nil, "failed", offset end
+      return nil, "failed"
+    end
+    if put ~= #bytes then return nil, "failed" end
+  end
+  return true
+end
+
 -- Writes what the patch leaves at every edit (with `reverse`, the old
 -- bytes), and no other byte, into the file opened with `size` bytes. True
 -- when all went out; otherwise nil and "limit", "short" (both: nothing
--- written) or "failed". The native helper writes in file order, a window at
--- a time, and never grows the file; the script equivalent writes in patch
--- order, so that the later of two overlapping edits remains.
+-- written) or "failed", and for the script equivalent perhaps the offset
+-- where the file must be cut back to. The native helper writes in file
+-- order, a window at a time, and never grows the file.
 local function WriteEdits(h, edits, reverse, size)
   if Native.put then
     local wrote, why = Native.put(h, edits.offset, edits.old, edits.new, edits.count, reverse, size)
     Progress()
     return wrote, why
   end
-  local offsets, pieces = edits.offset, reverse and edits.old or edits.new
-  if (f.pos(h, -1) or 0) - 1 < size then return nil, "short" end
-  for i = 1, edits.count do
-    local bytes = pieces[i]
-    if f.pos(h, offsets[i] + 1) == nil or f.set(h, bytes) ~= #bytes then return nil, "failed" end
-  end
-  if (f.pos(h, -1) or 0) - 1 ~= size then return nil, "failed" end
-  return true
+  return ScriptWrites(h, edits, reverse, size)
 end
 
 -- The closing line after a check that found edits without their expected
@@ -337,11 +385,11 @@ local function PatchFile(path, patchPath, force, reverse, noUndo)
     end
   end
 
-  local wrote, why = WriteEdits(h, edits, reverse, size)
+  local wrote, why, cutBack = WriteEdits(h, edits, reverse, size)
   -- The move to the end keeps the size at the close (a file that another
   -- program cut is not grown back); the close is where the bytes reach the
   -- disk, so success is told only after it.
-  f.pos(h, -1)
+  if cutBack then f.pos(h, cutBack + 1) else f.pos(h, -1) end
   local closed = f.acc(h)
   -- Where nothing was written, an undo listing has nothing to undo.
   if undo and (why == "limit" or why == "short") then f.del(undo) end

@@ -71,9 +71,11 @@ class EditList {
     uint64_t signature = static_cast<uint64_t>(count_);
     for (int64_t i = 1; i <= count_; ++i) {
       Edit edit;
-      if (!read(i, edit) || edit.length == 0 || edit.offset > INT64_MAX - static_cast<int64_t>(edit.length))
+      if (!read(i, edit) || edit.length == 0 ||
+          edit.offset > INT64_MAX - static_cast<int64_t>(edit.length))
         return false;
-      signature = signature * 0x100000001B3u + static_cast<uint64_t>(edit.offset) * 31 + edit.length;
+      signature =
+          signature * 0x100000001B3u + static_cast<uint64_t>(edit.offset) * 31 + edit.length;
       if (edit.offset < reached) ordered_ = false;
       reached = std::max(reached, edit.end());
       largest_end_ = std::max(largest_end_, edit.end());
@@ -93,8 +95,9 @@ class EditList {
       keys_.resize(static_cast<size_t>(count_));
       for (int64_t i = 1; i <= count_; ++i) {
         lua_rawgeti(L_, offsets_, i);
-        keys_[static_cast<size_t>(i - 1)] =
-            static_cast<uint64_t>(lua_tointeger(L_, -1)) << kIndexBits | static_cast<uint64_t>(i - 1);
+        keys_[static_cast<size_t>(i - 1)] = static_cast<uint64_t>(lua_tointeger(L_, -1))
+                                                << kIndexBits |
+                                            static_cast<uint64_t>(i - 1);
         lua_pop(L_, 1);
       }
       std::sort(keys_.begin(), keys_.end());
@@ -263,7 +266,8 @@ class BlockReader {
   // for the edits that follow close by; without, only these bytes (edits far
   // apart, as in a large sparse image, each cost a short read).
   const char* bytes(int64_t offset, size_t length, size_t& available, bool ahead) {
-    if (offset < start_ || offset + static_cast<int64_t>(length) > start_ + static_cast<int64_t>(held_)) {
+    if (offset < start_ ||
+        offset + static_cast<int64_t>(length) > start_ + static_cast<int64_t>(held_)) {
       const size_t want = ahead ? std::max(length, kReadBlock) : length;
       if (block_.size() < want) block_.resize(want);
       start_ = offset;
@@ -296,7 +300,8 @@ char edit_state(const char* found, size_t available, const char* expected, const
   if (available < length) return 0;
   const bool holds_expected = std::memcmp(found, expected, length) == 0;
   const bool holds_written = std::memcmp(found, written, length) == 0;
-  if (holds_expected || holds_written) return static_cast<char>((holds_expected ? 1 : 0) | (holds_written ? 2 : 0));
+  if (holds_expected || holds_written)
+    return static_cast<char>((holds_expected ? 1 : 0) | (holds_written ? 2 : 0));
   for (size_t i = 0; i < length; ++i)
     if (found[i] != expected[i] && found[i] != written[i]) return 0;
   return 4;
@@ -319,13 +324,12 @@ bool states_of(lua_State* L, FileHandle file, int64_t count, bool reverse, std::
   states.assign(static_cast<size_t>(count), '\0');
   BlockReader reader(files(), file);
   Cluster cluster;
-  int64_t done = 0;
   for (int64_t k = 0; k < count;) {
-    report_progress("Checking", done, edits.total_bytes());
+    report_progress("Checking", k, count);
     k = cluster.gather(edits, k);
-    const bool near = k < count && edits.offset_of_nth(k) - cluster.end() < static_cast<int64_t>(kReadBlock);
+    const bool near =
+        k < count && edits.offset_of_nth(k) - cluster.end() < static_cast<int64_t>(kReadBlock);
     for (const Cluster::Member& member : cluster.members()) {
-      done += static_cast<int64_t>(member.edit.length);
       const Edit& edit = member.edit;
       const auto at = static_cast<size_t>(edit.offset - cluster.start());
       size_t available = 0;
@@ -363,17 +367,15 @@ Outcome write_all(lua_State* L, FileHandle file, int64_t count, bool reverse, in
   std::deque<std::string> held;
   bool wrote = false;
   Cluster cluster;
-  int64_t done = 0;
   for (int64_t k = 0; k < count;) {
     k = cluster.gather(edits, k);
     const char* bytes = reverse ? cluster.left_old() : cluster.left_new();
-    for (const Cluster::Member& member : cluster.members())
-      done += static_cast<int64_t>(member.edit.length);
     if (cluster.overlapping()) {
       held.push_back(cluster.take(reverse));
       bytes = held.back().data();
     }
-    batch.push_back(WritePiece{cluster.start(), bytes, static_cast<size_t>(cluster.end() - cluster.start())});
+    batch.push_back(
+        WritePiece{cluster.start(), bytes, static_cast<size_t>(cluster.end() - cluster.start())});
     if (batch.size() == kBatch || k == count) {
       const PiecesWritten result = fs.write_pieces(file, batch.data(), batch.size(), size);
       if (result == PiecesWritten::kNone && !wrote) return Outcome::kShort;
@@ -381,7 +383,7 @@ Outcome write_all(lua_State* L, FileHandle file, int64_t count, bool reverse, in
       wrote = true;
       batch.clear();
       held.clear();
-      report_progress("Writing", done, edits.total_bytes());
+      report_progress("Writing", k, count);
     }
   }
   forget_sorted_keys();

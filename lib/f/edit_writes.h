@@ -34,7 +34,7 @@ int check_edits(lua_State* L);
 int write_edits(lua_State* L);
 
 // A host's report of the check's and the writes' progress as they go on:
-// "Checking" or "Writing", the bytes of the edits done and of all of them.
+// "Checking" or "Writing", the count of edits done and of all of them.
 // None unless set.
 using EditProgress = void (*)(const char* label, int64_t done, int64_t total);
 void set_edit_progress(EditProgress report);

@@ -21,12 +21,13 @@
 #include "platform/handle_table.h"
 #include "platform/posix/path_posix.h"
 #include "platform/posix/piece_writer.h"
+#include "platform/standard_streams.h"
 
 namespace kv {
 namespace {
 
-using posix::LastComponent;
 using posix::entry_name;
+using posix::LastComponent;
 using posix::linux_path;
 using posix::parent_of;
 using posix::read_only;
@@ -44,7 +45,13 @@ const bool file_size_signal_ignored = ::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
 // file, or when it is held elsewhere. O_NONBLOCK keeps the open of a named
 // pipe from waiting for a writer.
 int open_locked(const char* path, int flags, int lock = LOCK_EX) {
-  const int fd = ::open(path, flags | kCommonFlags | O_NONBLOCK, 0666);
+  int fd = -1;
+  // A file opened to be read keeps its access time (a check writes nothing,
+  // not even that) where the system lets this process ask it: for a file of
+  // its own, or for root. Others' files are read as any reader does.
+  if ((flags & O_ACCMODE) == O_RDONLY)
+    fd = ::open(path, flags | kCommonFlags | O_NONBLOCK | O_NOATIME, 0666);
+  if (fd < 0) fd = ::open(path, flags | kCommonFlags | O_NONBLOCK, 0666);
   if (fd < 0) return -1;
   struct stat info;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
@@ -143,7 +150,7 @@ class PosixFiles final : public Files {
   // to the process.
   FileHandle open_standard_input(bool& terminal) override {
     terminal = ::isatty(STDIN_FILENO) != 0;
-    if (terminal) return kInvalidHandle;
+    if (terminal || standard_input_was_missing()) return kInvalidHandle;
     const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
     return fd < 0 ? kInvalidHandle : handles_.add(fd);
   }
@@ -219,6 +226,19 @@ class PosixFiles final : public Files {
     const int fd = descriptor(file);
     if (fd < 0) return false;
     const char* data = static_cast<const char*>(bytes);
+    const off_t at = ::lseek(fd, 0, SEEK_CUR);
+    struct stat info;
+    if (count > 0 && at >= 0 && ::fstat(fd, &info) == 0 &&
+        at + static_cast<off_t>(count) <= info.st_size) {
+      // Bytes inside the file are written as a patch's are: never growing a
+      // file that another program cuts meanwhile back to its old size.
+      if (at + static_cast<int64_t>(count) > posix::write_limit())
+        return false;  // as write(2): EFBIG
+      const WritePiece piece{at, data, count};
+      if (posix::write_pieces(fd, &piece, 1, info.st_size) != PiecesWritten::kAll) return false;
+      done = count;
+      return ::lseek(fd, at + static_cast<off_t>(count), SEEK_SET) >= 0;
+    }
     while (done < count) {
       const ssize_t put = ::write(fd, data + done, std::min<uint32_t>(count - done, 1u << 30));
       if (put < 0 && errno == EINTR) continue;

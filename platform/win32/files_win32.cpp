@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "platform/files.h"
+#include "platform/standard_streams.h"
 #include "platform/handle_table.h"
 
 namespace kv {
@@ -102,7 +103,8 @@ class Win32Files final : public Files {
     const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     DWORD mode = 0;
     terminal = input != nullptr && input != INVALID_HANDLE_VALUE && GetConsoleMode(input, &mode) != 0;
-    if (terminal || input == nullptr || input == INVALID_HANDLE_VALUE) return kInvalidHandle;
+    if (terminal || input == nullptr || input == INVALID_HANDLE_VALUE || standard_input_was_missing())
+      return kInvalidHandle;
     HANDLE copy = INVALID_HANDLE_VALUE;
     if (!DuplicateHandle(GetCurrentProcess(), input, GetCurrentProcess(), &copy, 0, FALSE,
                          DUPLICATE_SAME_ACCESS))

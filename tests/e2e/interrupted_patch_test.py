@@ -24,6 +24,77 @@ EDITS = 100_000
 SIZE = 2 << 20
 
 
+def sparse_original(size, offsets):
+    """Random bytes in the 4 KiB blocks that hold an edit, holes elsewhere."""
+    rng = random.Random(size)
+    data = bytearray(size)
+    for offset in offsets:
+        start = offset // 4096 * 4096
+        data[start:start + 8192] = rng.randbytes(len(data[start:start + 8192]))
+    return bytes(data)
+
+
+def write_sparse(path, data):
+    """The file at `path` with `data`, its blocks of zeros left as holes."""
+    with open(path, "wb") as out:
+        out.truncate(len(data))
+        for start in range(0, len(data), 4096):
+            block = data[start:start + 4096]
+            if block.count(0) != len(block):
+                out.seek(start)
+                out.write(block)
+
+
+def overlapping_kill(failures):
+    """A kill between two edits that overlap, on both roads: each byte is
+    left old or final, so the next /P says the file is partly patched, /F/R
+    gives the original back and /F completes the patch."""
+    env = dict(os.environ, LD_PRELOAD=os.environ["FAULT_SHIM"], KV_FAULT_DO="kill",
+               ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0")
+    size = 1 << 20
+    original = sparse_original(size, [100])
+    # A: 100..111 to "A"s; B, later in the patch: 104..115 to "B"s.
+    edits = [(100, b"A" * 12), (104, b"B" * 12)]
+    patched = bytearray(original)
+    lines = []
+    for offset, new in edits:
+        patched[offset:offset + len(new)] = new
+        lines.append(b"%08X: %s %s\n" % (offset, original[offset:offset + 12].hex().encode(), new.hex().encode()))
+    patched = bytes(patched)
+    script = [os.environ["KELVADOR_LUA"], os.environ["KELVADOR_SCRIPT"]]
+    # The tool writes both as one stretch (positioned, in a sparse file):
+    # killed half way through it. The script writes edit by edit, each a
+    # store through a mapping (in a file without holes) after the one of its
+    # limit probe: killed before the second edit's.
+    for name, program, call, nth in (("tool", [TOOL], "pwrite", 1), ("script", script, "mmap", 3)):
+        folder = Folder()
+        patch = folder.file("fix.txt", b"".join(lines))
+        target = folder.file("app.bin", original)
+        if call == "pwrite":
+            write_sparse(target, original)
+        names = [windows_name(target), windows_name(patch)]
+        killed = subprocess.run(program + names + ["/P"], env=dict(env, KV_FAULT_CALL=call, KV_FAULT_NTH=str(nth)),
+                                stdout=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+        now = folder.read("app.bin")
+        if killed.returncode != -9 or now in (original, patched) or \
+                any(now[k] not in (original[k], patched[k]) for k in range(size)):
+            failures.append("overlapping edits, %s: the kill left %r (status %d)"
+                            % (name, now[100:116], killed.returncode))
+            continue
+        for words in (program, [TOOL]):  # the advice of the road that was killed, and the tool's
+            checked = subprocess.run(words + names + ["/P"], capture_output=True, stdin=subprocess.DEVNULL)
+            status, output = checked.returncode, checked.stdout
+            if status != 2 or b"The file is partly patched" not in output or b"/F/R undoes it" not in output:
+                failures.append("overlapping edits, %s: /P said %r, status %d" % (name, output[-160:], status))
+        status, output = run(*names, "/P", "/F/R")
+        if status != 0 or folder.read("app.bin") != original:
+            failures.append("overlapping edits, %s: /F/R did not restore the file" % name)
+        status, output = run(*names, "/P", "/F")
+        if status != 0 or folder.read("app.bin") != patched:
+            failures.append("overlapping edits, %s: /F did not complete the patch" % name)
+        folder.cleanup()
+
+
 def torn_edit(failures):
     """A kill inside an edit, on both write roads: (edits, their length, the
     size of the file, the call killed in and which one of those calls)."""
@@ -32,7 +103,8 @@ def torn_edit(failures):
                ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0")
     window = 4 << 20
     roads = [
-        # 10 edits of 16 bytes: killed half way through the fourth write.
+        # 10 edits of 16 bytes in a sparse file (positioned writes): killed
+        # half way through the fourth write.
         ([k * 50000 + 100 for k in range(10)], 16, 600000, "pwrite", 4),
         # 200 edits of 1 KiB, one across the end of the first mapped window.
         (sorted([window - 512] + [k * 40000 + 7 for k in range(200)]), 1024, 8 << 20, "mmap", 2),
@@ -40,6 +112,8 @@ def torn_edit(failures):
     for offsets, length, size, call, nth in roads:
         folder = Folder()
         original = rng.randbytes(size)
+        if call == "pwrite":
+            original = sparse_original(size, offsets)
         patched = bytearray(original)
         order = list(range(len(offsets)))
         rng.shuffle(order)  # the patch's order is not the file's
@@ -53,6 +127,8 @@ def torn_edit(failures):
         patched = bytes(patched)
         patch = folder.file("fix.txt", b"".join(lines))
         target = folder.file("app.bin", original)
+        if call == "pwrite":
+            write_sparse(target, original)
         names = [windows_name(target), windows_name(patch), "/P"]
         killed = subprocess.run([TOOL] + names, env=dict(env, KV_FAULT_CALL=call, KV_FAULT_NTH=str(nth)),
                                 stdout=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
@@ -110,6 +186,7 @@ def main():
 
     failures = []
     torn_edit(failures)
+    overlapping_kill(failures)
     caught = 0
     for attempt in range(60):
         words = runners[0] if attempt < 30 else runners[1]

@@ -36,7 +36,7 @@ while IFS='~' read -r name words output expected_status file bytes; do
     expect_file_bytes "$name" "files/$file" "$bytes"
   fi
 done <<CASES
-usage~~\n  KELVADOR: A PROGRAM TO EDIT A FILE AS BINARY DATA WITHOUT CHANGING THE SIZE.\n$method~0~~
+usage~~\n  KELVADOR: A PROGRAM TO EDIT A FILE AS BINARY DATA WITHOUT CHANGING THE SIZE.\n$method$usage_more~0~~
 missing source~$(f nothere.bin);$(f two.bin)~\nThe source file does not exist!\n~2~~
 missing second~$(f app.bin);$(f nothere.bin)~\nThe second file does not exist!\n~2~~
 missing native name~nothere.bin;two.bin~\nThe source file does not exist!\n~2~~

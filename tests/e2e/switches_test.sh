@@ -93,14 +93,20 @@ expect_output "empty fourth word" "$(not_switch '')"
 expect_status "empty fourth word" 2
 
 # /C opens the file for reading only: a read-only file is checked, and
-# neither its bytes nor its time change; a file held by a patch run is "in use".
+# neither its bytes nor its times change, its access time neither (one a
+# year old, which a read would renew), on both roads; a file held by a patch
+# run is "in use".
 lay_out
 chmod 444 files/app.bin
-before=$(times_of)
-run "$KELVADOR" files/app.bin files/fix.txt /C
-expect_output "check a read-only file" "$can_apply"
-expect_status "check a read-only file" 0
-[ "$(times_of)" = "$before" ] || fail "check a read-only file: its time changed"
+for program in "$KELVADOR" "$KELVADOR_LUA $KELVADOR_SCRIPT"; do
+  touch -a -d '2025-01-01 00:00:00' files/app.bin
+  before="$(times_of) $(stat -c %x files/app.bin)"
+  run $program files/app.bin files/fix.txt /C
+  expect_output "check a read-only file, ${program##*/}" "$can_apply"
+  expect_status "check a read-only file, ${program##*/}" 0
+  [ "$(times_of) $(stat -c %x files/app.bin)" = "$before" ] ||
+    fail "check a read-only file, ${program##*/}: a time changed"
+done
 chmod 644 files/app.bin
 "$KELVADOR_LUA" -e "local h = f.acc([[files/app.bin]], 1) f.save([[held.flag]], 'x') a.dly(600000) f.acc(h)" \
   >/dev/null 2>&1 &

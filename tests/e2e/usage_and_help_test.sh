@@ -3,6 +3,11 @@ source "$TEST_SUPPORT/e2e.sh"
 
 usage='\n  KELVADOR: A PROGRAM TO EDIT A FILE AS BINARY DATA WITHOUT CHANGING THE SIZE.\n'
 usage+='\n Method: Kelvador File1.ext File2.ext [/P [/F|/R]]   Detailed help: Kelvador /?\n'
+usage+='         Kelvador File.ext Patchfile.txt /C [/R]   Check only, nothing written.\n'
+usage+='         Kelvador File1.ext File2.ext /T   List differences with their text.\n'
+usage+='         A Patchfile named - is read from standard input (/P and /C).\n'
+usage+='         Kelvador File1.ext File2.ext /M   Map the differences on one screen.\n'
+usage+='         /P /F saves an undo listing beside the file; /P /F /N forces without.\n'
 
 run "$KELVADOR"
 expect_output "no words" "$usage"
@@ -37,6 +42,8 @@ help_has "empty row kept" $'Comments may also exist after any edit.\n\n00000017:
 help_has "group edit" $'00000020: 4F4C443A"Zoodle"00\n          4E45573A"Wurdle"00  Make sure that only spaces precede this group.\n\n'
 help_has "utf-16 heading" $'\n  UTF-16 TEXT NOTATION:\n\n00000030: "Z\'\'o\'\'o\'\'d\'\'l\'\'e\'\'"'
 help_has "last heading" $'\n  WHY KELVADOR EXISTS:\n\n'
+help_has "the other modes and standard input" \
+  $'all at once.\nAlso: /C checks without writing, /T lists with text, Patchfile - reads stdin.\nAlso: /M maps the differences; /F saves an undo listing, which /F /N does not.\n'
 grep -q 'Press a key' "$WORK/help" && fail "help: redirected output must not page"
 grep -q 'continued' "$WORK/help" && fail "help: redirected output has no continuation banner"
 [ "$(tail -c 1 "$WORK/help" | od -An -c | tr -d ' ')" = '\n' ] || fail "help: ends with a line feed"
@@ -46,6 +53,22 @@ for word in '?' -x; do
   run "$KELVADOR" "$word"
   grep -q 'Kelvador v2.0' "$WORK/out" && fail "'$word' must not show the help"
 done
+
+# A first word that begins with a hyphen and names no file is an unknown
+# option, named, with the method line; a file of such a name is a file.
+method='\n Method: Kelvador File1.ext File2.ext [/P [/F|/R]]   Detailed help: Kelvador /?\n'
+for program in "$KELVADOR" "$KELVADOR_LUA $KELVADOR_SCRIPT"; do
+  for words in --versoin "-x two.bin" "-- a /P"; do
+    run $program $words
+    expect_output "$words, ${program##*/}" \
+      "\nThe first word \"${words%% *}\" is not a known option! Use -h for the help.\n$method"
+    expect_status "$words, ${program##*/}" 2
+  done
+done
+cd "$WORK"
+printf x >./-x
+run "$KELVADOR" -x
+expect_output "a file named -x" "\\nThe second file is not named!\\n$method"
 
 # Two words, the first /?, and an empty second word: no help, no clearing.
 run "$KELVADOR" /? ""

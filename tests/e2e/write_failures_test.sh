@@ -117,7 +117,7 @@ expect_file_bytes "appender" shared.bin 'abZdefghmore'
 # --- The flush comes before the close and before the result. ----------------
 # COMMAND...: traces its writes, flushes and closes into $WORK/trace.
 traced() {
-  run strace -f -qq -s 200 -e trace=fdatasync,close,write -o "$WORK/trace" "$@"
+  run strace -f -qq -s 200 -e trace=fdatasync,close,write,mmap,munmap -o "$WORK/trace" "$@"
 }
 # Whether the trace holds lines matching each pattern, in the order given.
 in_order() {
@@ -129,9 +129,11 @@ if strace -qq -e trace=none true 2>/dev/null; then
   traced "$KELVADOR_LUA" -e 'local h = f.acc(arg[1], 1) f.pos(h, 2) f.set(h, "XY")
     f.pos(h, -1) c.set(f.acc(h))' "$(win "$WORK/flushed.bin")"
   expect_output "flush, f.acc" '1'
-  fd=$(grep -m1 -oE 'write\([0-9]+, "XY"' "$WORK/trace" | grep -oE '[0-9]+')
-  in_order "write\\(${fd:-x}, \"XY\"" "fdatasync\\($fd\\) += 0" "close\\($fd\\) += 0" \
-    'write\(1, "1"' || fail "flush, f.acc: not write, fdatasync, close, result: $(cat "$WORK/trace")"
+  # Bytes inside the file go out through a shared mapping of their page.
+  fd=$(grep -m1 -oE 'mmap\(NULL, [0-9]+, PROT_READ\|PROT_WRITE, MAP_SHARED, [0-9]+' "$WORK/trace" |
+    grep -oE '[0-9]+$')
+  in_order "MAP_SHARED, ${fd:-x}, " "munmap" "fdatasync\\($fd\\) += 0" "close\\($fd\\) += 0" \
+    'write\(1, "1"' || fail "flush, f.acc: not store, fdatasync, close, result: $(cat "$WORK/trace")"
 
   printf abcdefgh >flushed.bin
   traced "$KELVADOR" "$(win "$WORK/flushed.bin")" "$(win "$WORK/matching.txt")" /P

@@ -29,3 +29,9 @@ shows() { printf '  From offset %s the file holds %s, the patch expects %s.\\n' 
 more() { if [ "$1" -eq 1 ]; then printf '  1 more edit does not hold the bytes the patch expects.\\n'
          else printf '  %s more edits do not hold the bytes the patch expects.\\n' "$1"; fi; }
 method='\n Method: Kelvador File1.ext File2.ext [/P [/F|/R]]   Detailed help: Kelvador /?\n'
+# The usage's lines under the method line.
+usage_more='         Kelvador File.ext Patchfile.txt /C [/R]   Check only, nothing written.\n'
+usage_more+='         Kelvador File1.ext File2.ext /T   List differences with their text.\n'
+usage_more+='         A Patchfile named - is read from standard input (/P and /C).\n'
+usage_more+='         Kelvador File1.ext File2.ext /M   Map the differences on one screen.\n'
+usage_more+='         /P /F saves an undo listing beside the file; /P /F /N forces without.\n'

@@ -65,7 +65,7 @@ for term in 'TERM=dumb' 'unset TERM;'; do
   wait_exit
   [ "$status" = 0 ] || fail "$term: the help waited for a key (status $status)"
   screen | grep -q "Press a key" && fail "$term: the help paged"
-  eventually last_line_is "edit several files in the same way, all at once." ||
+  eventually last_line_is "Also: /M maps the differences; /F saves an undo listing, which /F /N does not." ||
     fail "$term: the help does not end the screen"
   no_row_past_80 "$term"
   grep -q $'\e\\[[0-9;]*m' <<<"$(screen_with_colours)" && fail "$term: colours shown"

@@ -37,5 +37,21 @@ TEST(Progress, TextTellsPartRateAndTimeLeft) {
               each.expected);
 }
 
+// A patch's check and writes count edits: a huge patch of one-byte edits
+// would read as a few KiB a second.
+TEST(Progress, EditsAreCountedWithTheirThousandsApart) {
+  const TextCase cases[] = {
+      {"Checking", 250000, 1000000, 5000, 79,
+       "Checking 25%  250,000 of 1,000,000 edits  50,000 edits/s  0:15 left"},
+      {"Writing", 0, 1, 0, 79, "Writing 0%  0 of 1 edit"},
+      {"Writing", 999, 12345678901, 1000, 79,
+       "Writing 0%  999 of 12,345,678,901 edits  999 edits/s  3432:47:16 left"},
+  };
+  for (const TextCase& each : cases)
+    EXPECT_EQ(progress_text(each.label, each.done, each.total, each.elapsed_ms, each.width,
+                            ProgressUnit::kEdits),
+              each.expected);
+}
+
 }  // namespace
 }  // namespace kv
