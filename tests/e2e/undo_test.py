@@ -148,17 +148,18 @@ for road in ROADS:
     finally:
         folder.cleanup()
 
-# A run killed during its writes: its undo listing was complete before the
-# first write. /P finds the file partly undone-able and says so; /P /F with
+# A run killed during its writes (each edit, far from the others, is stored
+# through a mapping of its page; the kill comes as the third is released):
+# its undo listing was complete before the first write. /P finds the file partly undone-able and says so; /P /F with
 # the undo listing puts every byte back.
 folder = Folder()
 try:
     rng = random.Random(2929)
     original = rng.randbytes(1 << 20)
-    offsets = sorted(rng.sample(range(0, 1 << 20, 4096), 6))  # few edits: positioned writes
+    offsets = sorted(rng.sample(range(0, 1 << 20, 65536), 6))
     target = folder.file("app.bin", original)
     patch = folder.file("fix.txt", b"".join(b"%08X: %s %s\n" % (o, b"00" * 64, b"FF" * 64) for o in offsets))
-    env = dict(os.environ, KV_FAULT_CALL="pwrite", KV_FAULT_NTH="3", KV_FAULT_DO="kill",
+    env = dict(os.environ, KV_FAULT_CALL="munmap", KV_FAULT_NTH="3", KV_FAULT_DO="kill",
                LD_PRELOAD=os.environ["FAULT_SHIM"],
                ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0")
     status, _ = run("executable", target, patch, "/P", "/F", env=env)

@@ -14,7 +14,8 @@ expect_row "usage" 4 ""
 expect_row "usage" 5 \
   " Method: Kelvador File1.ext File2.ext [/P [/F|/R]]   Detailed help: Kelvador /?"
 expect_row "usage" 6 "         Kelvador File.ext Patchfile.txt /C [/R]   Check only, nothing written."
-expect_row "usage" 9 "after"
+expect_row "usage" 10 "         /P /F saves an undo listing beside the file; /P /F /N forces without."
+expect_row "usage" 11 "after"
 expect_coloured "first usage line in white" $'\e[97m  KELVADOR:'
 colours=$(screen_with_colours)
 # The second line is in colour 7, the terminal's default, and so is what follows.
