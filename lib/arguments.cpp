@@ -72,6 +72,14 @@ int64_t check_int64(lua_State* L, int arg) {
   return truncate_to_int64(check_number(L, arg));
 }
 
+int64_t check_whole_int64(lua_State* L, int arg) {
+  if (lua_isinteger(L, arg)) return lua_tointeger(L, arg);
+  const lua_Number value = check_number(L, arg);
+  if (!(value >= -9223372036854775808.0 && value < 9223372036854775808.0))
+    raise_argument_error(L, arg, "number has no integer representation");
+  return static_cast<int64_t>(value);
+}
+
 uint32_t check_low_32_bits(lua_State* L, int arg) {
   return static_cast<uint32_t>(static_cast<uint64_t>(check_int64(L, arg)));
 }

@@ -40,6 +40,9 @@ void check_any(lua_State* L, int arg);
 lua_Number check_number(lua_State* L, int arg);
 int32_t check_int32(lua_State* L, int arg);
 int64_t check_int64(lua_State* L, int arg);
+// A number truncated toward zero that must fit 64 bits: a value outside them
+// (or NaN) raises the argument error instead of becoming a wrong whole number.
+int64_t check_whole_int64(lua_State* L, int arg);
 // A number truncated to 64 bits, of which the low 32 bits: -1 is all ones.
 uint32_t check_low_32_bits(lua_State* L, int arg);
 // The default only when the argument is absent; an explicit nil is an error.

@@ -1,5 +1,6 @@
-// a.div and a.bit: 32-bit integer division and bitwise operations, which the
-// scripts' double-precision numbers do not offer.
+// a.div and a.bit: integer division and 32-bit bitwise operations. a.div
+// divides in 64 bits, so that a dividend past 32 bits is divided as it is
+// rather than as a wrapped value.
 #include <cstdint>
 
 #include "lib/a/a_functions.h"
@@ -8,15 +9,15 @@
 namespace kv {
 
 int a_div(lua_State* L) {
-  const int32_t a = check_int32(L, 1);
-  const int32_t b = check_int32(L, 2);
+  const int64_t a = check_whole_int64(L, 1);
+  const int64_t b = check_whole_int64(L, 2);
   const bool divisor_sign = !lua_isnoneornil(L, 3) && check_int32(L, 3) == 1;
-  // Neither has a 32-bit quotient, and both would trap the processor.
+  // Neither has a 64-bit quotient, and both would trap the processor.
   if (b == 0) raise_argument_error(L, 2, "division by zero");
-  if (a == INT32_MIN && b == -1) raise_argument_error(L, 2, "quotient overflow");
+  if (a == INT64_MIN && b == -1) raise_argument_error(L, 2, "quotient overflow");
 
-  const int32_t quotient = a / b;  // truncated toward zero
-  int32_t remainder = a - quotient * b;
+  const int64_t quotient = a / b;  // truncated toward zero
+  int64_t remainder = a - quotient * b;
   // Mode 1 gives the remainder the divisor's sign; the quotient stays truncated.
   if (divisor_sign && remainder != 0 && (a < 0) != (b < 0)) remainder += b;
   push_whole(L, quotient);

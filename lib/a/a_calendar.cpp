@@ -7,8 +7,8 @@
 namespace kv {
 
 int a_utc(lua_State* L) {
-  // A 32-bit count, as the runtime's 32-bit time_t gave it; -1 stays -1.
-  push_whole(L, static_cast<int32_t>(static_cast<uint32_t>(current_time())));
+  // The whole count, also past 2038 where a 32-bit count would wrap; -1 stays -1.
+  push_whole(L, current_time());
   return 1;
 }
 
@@ -21,7 +21,7 @@ int a_clk(lua_State* L) {
   if (lua_rawgeti(L, 1, 0) != LUA_TNIL) {
     // An entry that is no number raises the argument error for "argument -1":
     // the entry, read onto the top of the stack.
-    record.seconds = check_int64(L, -1);
+    record.seconds = check_whole_int64(L, -1);
     convert_time(&record, kSecondsToFields);
     const int64_t fields[] = {record.year,        record.month + 1,      record.day + 1,
                               record.hour,        record.minute,         record.second,
@@ -37,12 +37,12 @@ int a_clk(lua_State* L) {
                              &record.hour, &record.minute, &record.second};
   for (int key = 1; key <= 6; ++key) {
     lua_rawgeti(L, 1, key);
-    *fields[key - 1] = check_int32(L, -1);
+    *fields[key - 1] = check_whole_int64(L, -1);
     lua_pop(L, 1);
   }
   record.month -= 1;
   record.day -= 1;
-  convert_time(&record, kFieldsToSeconds);
+  if (!convert_time(&record, kFieldsToSeconds)) raise_argument_error(L, 1, "time out of range");
   push_whole(L, record.seconds);
   lua_rawseti(L, 1, 0);
   return 0;
@@ -51,7 +51,7 @@ int a_clk(lua_State* L) {
 // Reads its last argument, normally the only one.
 int a_lyr(lua_State* L) {
   if (lua_gettop(L) == 0) raise_argument_error(L, -1, "number expected, got no value");
-  if (is_leap_year(check_int32(L, -1))) {
+  if (is_leap_year(check_whole_int64(L, -1))) {
     push_whole(L, 1);
   } else {
     lua_pushnil(L);

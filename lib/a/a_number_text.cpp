@@ -1,4 +1,5 @@
 // a.int and a.num: integers to and from text in bases 2 to 36.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -21,7 +22,15 @@ int a_int(lua_State* L) {
 
   uint32_t value = 0;
   int32_t sign = 0;  // also what a bad character reports: the parse stops before the sign
-  const int32_t status = parse_integer(copy, static_cast<int32_t>(size), &value, &sign, base);
+  int32_t status = parse_integer(copy, static_cast<int32_t>(size), &value, &sign, base);
+  // The parse ends at a zero byte; in a script's string that byte is a bad
+  // character like any other, not the end of the number.
+  const void* zero = std::memchr(text, '\0', length);
+  if (zero != nullptr && status <= 0) {
+    const size_t position = static_cast<size_t>(static_cast<const char*>(zero) - text) + 1;
+    status = static_cast<int32_t>(std::min<size_t>(position, INT32_MAX));
+    sign = 0;
+  }
 
   if (status != 0) {
     lua_pushnil(L);

@@ -50,39 +50,43 @@ void seconds_to_fields(TimeRecord* record) {
   record->day_of_year = day_of_year;
 }
 
-void fields_to_seconds(TimeRecord* record) {
+// The sum is taken in 128 bits: 64-bit fields times their unit cannot
+// overflow there, and the result is refused when it does not fit 64 bits.
+bool fields_to_seconds(TimeRecord* record) {
+  using Wide = __int128;
   // Whole years out of the month first, so the month table is never read outside it.
-  const int64_t year = record->year + floor_div(record->month, 12);
+  const Wide year = Wide{record->year} + floor_div(record->month, 12);
   const int64_t month = record->month - floor_div(record->month, 12) * 12;
 
   // Shift the year by whole cycles into 1970 to 2370, where it has the same leap years.
-  int64_t offset = year - kEpochYear;
+  Wide offset = year - kEpochYear;
   if (offset < 0) offset -= 400;
-  const int64_t shift = offset - offset % 400;
+  const Wide shift = offset - offset % 400;
   const int32_t window_year = static_cast<int32_t>(year - shift);
 
-  int64_t seconds = (window_year - kEpochYear) * kCommonYear;
+  Wide seconds = Wide{window_year - kEpochYear} * kCommonYear;
   for (int64_t i = 0; i < month; ++i) seconds += month_length(i, window_year);
-  seconds += record->day * kDay + record->hour * 3600 + record->minute * 60 + record->second;
+  seconds += Wide{record->day} * kDay + Wide{record->hour} * 3600 + Wide{record->minute} * 60 +
+             record->second;
   seconds += (leap_years_through(window_year - 1) - leap_years_through(kEpochYear - 1)) * kDay;
   seconds += shift * kAverageYear;
-  record->seconds = seconds;
+  if (seconds < INT64_MIN || seconds > INT64_MAX) return false;
+  record->seconds = static_cast<int64_t>(seconds);
+  return true;
 }
 
 }  // namespace
 
-int is_leap_year(int32_t year) {
+int is_leap_year(int64_t year) {
   if ((year & 3) != 0) return 0;
   if (year % 100 != 0) return 1;
   return year % 400 == 0 ? 1 : 0;
 }
 
-void convert_time(TimeRecord* record, int direction) {
-  if (direction == kSecondsToFields) {
-    seconds_to_fields(record);
-  } else {
-    fields_to_seconds(record);
-  }
+bool convert_time(TimeRecord* record, int direction) {
+  if (direction != kSecondsToFields) return fields_to_seconds(record);
+  seconds_to_fields(record);
+  return true;
 }
 
 }  // namespace kv

@@ -25,12 +25,13 @@ struct TimeRecord {
 enum TimeDirection { kSecondsToFields = 0, kFieldsToSeconds = 1 };
 
 // 1 for a leap year, else 0. 0, -4 and -400 are leap years; -100 is not.
-int is_leap_year(int32_t year);
+int is_leap_year(int64_t year);
 
 // kSecondsToFields fills every field from `seconds`. kFieldsToSeconds fills
 // `seconds` from year, month, day, hour, minute and second: day, hour, minute
 // and second are simply added, so they may lie outside their ranges, and a
-// month outside 0 to 11 carries whole years into the year.
-void convert_time(TimeRecord* record, int direction);
+// month outside 0 to 11 carries whole years into the year. False when the
+// seconds of the fields do not fit 64 bits; `seconds` is then unchanged.
+bool convert_time(TimeRecord* record, int direction);
 
 }  // namespace kv

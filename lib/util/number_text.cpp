@@ -53,7 +53,8 @@ int32_t parse_integer(char* text, int32_t n, uint32_t* value_out, int32_t* sign_
   fold_case(text, count, 1);
 
   uint32_t value = 0;
-  uint32_t previous = UINT32_MAX;  // no digit read yet
+  bool digit_read = false;
+  bool passed_32_bits = false;  // at any digit step, not only the last
   int32_t sign = 0;
   base = clamp_base(base);
   for (int32_t i = 0; i < count; ++i) {
@@ -76,20 +77,22 @@ int32_t parse_integer(char* text, int32_t n, uint32_t* value_out, int32_t* sign_
       *value_out = value;
       return i + 1;
     }
-    previous = value;
-    value = value * static_cast<uint32_t>(base) + static_cast<uint32_t>(digit - 1);
+    const uint64_t next = uint64_t{value} * static_cast<uint32_t>(base) + static_cast<uint32_t>(digit - 1);
+    passed_32_bits = passed_32_bits || next > UINT32_MAX;
+    value = static_cast<uint32_t>(next);
+    digit_read = true;
   }
 
   *sign_out = sign;
   if (sign < 0) value = 0u - value;
   *value_out = value;
+  // A value that passed 32 bits in any step would be read wrapped, as if valid.
+  if (!digit_read || passed_32_bits) return -1;
   if (value != 0 && sign != 0) {
     const bool negative = (value >> 31) != 0;
     return negative == (sign < 0) ? 0 : -1;
   }
-  // Only the last digit step is compared: an earlier pass beyond 2^32 that
-  // ends on a larger value goes unnoticed.
-  return value < previous ? -1 : 0;
+  return 0;
 }
 
 int32_t format_integer(char* buffer, int32_t size, uint32_t value, int32_t sign, int32_t base) {

@@ -28,8 +28,8 @@ int32_t fold_case(char* text, int32_t n, int upper);
 // stands, and a slash followed by b, o, d or x switches to base 2, 8, 10 or 16.
 //
 // value is the 32-bit word read, negated for a minus sign; sign is -1, +1 or
-// 0 (no sign character). Returns 0 on success, -1 for no digit or an overflow
-// seen in the last digit step or against the sign, or the 1-based position of
+// 0 (no sign character). Returns 0 on success, -1 for no digit, a value that
+// passed 32 bits at any digit step or one against the sign, or the 1-based position of
 // the first character that is no digit, marker or slash; then `sign` is left
 // as it was.
 int32_t parse_integer(char* text, int32_t n, uint32_t* value, int32_t* sign, int32_t base);

@@ -31,11 +31,43 @@ run "$KELVADOR_LUA" -e '
     format("%s", a.bit(5, "+", 1))))'
 expect_output "arithmetic" '-3 1 4160749568 -1 nil\n'
 
-# A division without a 32-bit result is the engine's argument error, not a trap.
-run "$KELVADOR_LUA" -e 'c.set("x\n") a.div(-2147483648, -1)'
+# A division without a 64-bit result is the engine's argument error, not a trap.
+run "$KELVADOR_LUA" -e 'c.set("x\n") a.div(-2^63, -1)'
 expect_status "quotient overflow" 1
 expect_output "quotient overflow" 'x\n'
 expect_stderr_contains "quotient overflow" "bad argument #2 to \`div' (quotient overflow)"
+
+# No value past 32 bits is read as valid, and no number past 32 bits is
+# turned into a wrong answer: each line is a script and what it writes.
+while IFS='|' read -r code expected; do
+  run "$KELVADOR_LUA" -e "c.set(format(\"%s %s %s\", $code))"
+  expect_output "$code" "$expected"
+  expect_status "$code" 0
+done <<'CASES'
+a.int("123456789A", 16)|nil -1 0
+a.int("42949672960")|nil -1 0
+a.int("+4294967297")|nil -1 1
+a.int("FFFFFFFF", 16)|4294967295 0 0
+a.int("7\0junk")|nil 2 0
+a.lyr(2147483700), a.div(3000000000, 7)|nil 428571428 4
+a.lyr(2147484000), a.div(-3000000000, 7, 1)|1 -428571428 3
+CASES
+
+# 2024-01-01 plus 2,200,000,000 seconds, both ways.
+run "$KELVADOR_LUA" -e 'local t = {2024, 1, 1, 0, 0, 2200000000} a.clk(t)
+  local u = {[0] = t[0]} a.clk(u)
+  c.set(format("%d %d-%d-%d %d:%d:%d\n", t[0], u[1], u[2], u[3], u[4], u[5], u[6]))'
+expect_output "composed past 32 bits" '3904067200 2093-9-17 23:6:40\n'
+
+run "$KELVADOR_LUA" -e 'a.clk({[0] = 1e300})'
+expect_status "seconds past 64 bits" 1
+expect_stderr_contains "seconds past 64 bits" "bad argument #-1 to \`clk' (number has no integer representation)"
+
+# The clock past 2038, where a 32-bit count wraps to 1901.
+for clock in 2147483647 2147483648 4102444800; do
+  run env KV_CLOCK=$clock LD_PRELOAD="$FAULT_SHIM" "$KELVADOR_LUA" -e 'c.set(format("%d", a.utc()))'
+  expect_output "clock at $clock" "$clock"
+done
 
 run "$KELVADOR_LUA" -e 'a.div(1, 0)'
 expect_status "division by zero" 1

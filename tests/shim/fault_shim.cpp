@@ -13,6 +13,8 @@
 //
 // Only calls on a descriptor open for writing, and mappings of one that can
 // be written, are counted.
+//
+//   KV_CLOCK        seconds that time() reports, for a clock past 2038
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -23,6 +25,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -145,5 +148,14 @@ off_t lseek(int fd, off_t offset, int whence) {
   return real(fd, offset, whence);
 }
 off_t lseek64(int fd, off_t offset, int whence) { return lseek(fd, offset, whence); }
+
+time_t time(time_t* out) {
+  static const auto real = next<time_t (*)(time_t*)>("time");
+  const char* clock = std::getenv("KV_CLOCK");
+  if (clock == nullptr) return real(out);
+  const time_t now = static_cast<time_t>(std::atoll(clock));
+  if (out != nullptr) *out = now;
+  return now;
+}
 
 }  // extern "C"

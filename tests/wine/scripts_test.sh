@@ -41,7 +41,12 @@ lua "a: calendar" '
 lua "a: arithmetic" '
   local q, r = a.div(-7, 2, 1)
   c.set(format("%d %d %d %s\n", q, r, a.bit(2147483648, ">", 4), format("%s", a.bit(5, "+", 1))))'
-lua "a: quotient overflow" 'c.set("x\n") a.div(-2147483648, -1)'
+lua "a: quotient overflow" 'c.set("x\n") a.div(-2^63, -1)'
+lua "a: past 32 bits" 'c.set(format("%s %s %s|", a.int("123456789A", 16)))
+  c.set(format("%s %s %s|", a.int("42949672960"))) c.set(format("%s %s %s|", a.int("7\0junk")))
+  c.set(format("%s %s %s|", a.lyr(2147483700), a.div(3000000000, 7)))
+  local t = {2024, 1, 1, 0, 0, 2200000000} a.clk(t) c.set(t[0] .. "\n")'
+lua "a: seconds past 64 bits" 'a.clk({[0] = 1e300})'
 lua "a: wrong argument" 'a.dly()'
 lua "a: no keyboard, delays" 'c.set(format("%s|", a.key())) a.dly(-1) a.dly(0) a.dly(2.9) c.set("done")'
 

@@ -1,4 +1,4 @@
-// a.div and a.bit: 32-bit integer arithmetic for scripts.
+// a.div and a.bit: integer arithmetic for scripts.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,19 +28,27 @@ TEST(ADiv, TruncatesTheQuotientAndModeOneSignsTheRemainderLikeTheDivisor) {
       {"a.div(7, 2, nil)", "3, 1"},
       {"a.div(-7, 2, 1.9)", "-3, 1"},
       {"a.div(7.9, 2.9)", "3, 1"},
-      {"a.div(3000000000, 7)", "-306783378, -2"},  // the dividend became -2147483648
+      // Past 32 bits the division is exact, not done on a wrapped value.
+      {"a.div(3000000000, 7)", "428571428, 4"},
+      {"a.div(-3000000000, 7, 1)", "-428571428, 3"},
+      {"a.div(2^53, 3)", "3002399751580330, 2"},
+      {"a.div(3000000000, -1)", "-3000000000, 0"},
+      {"a.div(-2147483648, -1)", "2147483648, 0"},
+      {"a.div(-9223372036854775807 - 1, 1)", "-9223372036854775808, 0"},
       {"a.div(-2147483648, 1)", "-2147483648, 0"},
       {"a.div(-2147483648, 2147483647, 1)", "-1, 2147483646"},
       {"a.div('9', '4')", "2, 1"},
   });
 }
 
-TEST(ADiv, RefusesDivisionsWithoutA32BitResult) {
+TEST(ADiv, RefusesDivisionsWithoutA64BitResultAndNumbersPastIt) {
   expect_results({
       {"a.div(1, 0)", "error: bad argument #2 to `div' (division by zero)"},
       {"a.div(1, 0.5)", "error: bad argument #2 to `div' (division by zero)"},
-      {"a.div(-2147483648, -1)", "error: bad argument #2 to `div' (quotient overflow)"},
-      {"a.div(3000000000, -1)", "error: bad argument #2 to `div' (quotient overflow)"},
+      {"a.div(-9223372036854775807 - 1, -1)", "error: bad argument #2 to `div' (quotient overflow)"},
+      {"a.div(2^63, 7)", "error: bad argument #1 to `div' (number has no integer representation)"},
+      {"a.div(7, -1e19)", "error: bad argument #2 to `div' (number has no integer representation)"},
+      {"a.div(0/0, 7)", "error: bad argument #1 to `div' (number has no integer representation)"},
   });
 }
 

@@ -40,9 +40,27 @@ TEST(AClk, DecomposesSecondsIntoFields) {
       {"1.9", "1970, 1, 1, 0, 0, 1, 5, 1, 1.8999999999999999"},  // t[0] keeps its value
       {"-0.5", "1970, 1, 1, 0, 0, 0, 5, 1, -0.5"},
       {"'86400'", "1970, 1, 2, 0, 0, 0, 6, 2, \"86400\""},
-      {"1e300", "-292277022657, 1, 27, 8, 29, 52, 1, 27, 1.0000000000000001e+300"},  // -2^63
+      // Past 32 bits and up to the end of 64 bits, as they are.
+      {"9223372036854775807", "292277026596, 12, 4, 15, 30, 7, 1, 339, 9223372036854775807"},
+      {"-9223372036854775807 - 1",
+       "-292277022657, 1, 27, 8, 29, 52, 1, 27, -9223372036854775808"},
   };
   for (const Case& c : cases) EXPECT_EQ(decompose(c.code), c.expected) << c.code;
+}
+
+TEST(AClk, RefusesWhatDoesNotFit64BitsRatherThanWrapIt) {
+  const Case cases[] = {
+      {"a.clk({[0] = 1e300})",
+       "error: bad argument #-1 to `clk' (number has no integer representation)"},
+      {"a.clk({[0] = 0/0})",
+       "error: bad argument #-1 to `clk' (number has no integer representation)"},
+      {"a.clk({2000, 1, 1, 0, 0, 1e19})",
+       "error: bad argument #-1 to `clk' (number has no integer representation)"},
+      {"a.clk({1e12, 1, 1, 0, 0, 0})", "error: bad argument #1 to `clk' (time out of range)"},
+      {"a.clk({2000, 1, 9e18, 0, 0, 0})", "error: bad argument #1 to `clk' (time out of range)"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(run_script(std::string("return ") + c.code), c.expected) << c.code;
 }
 
 TEST(AClk, ComposesSecondsFromFields) {
@@ -62,6 +80,10 @@ TEST(AClk, ComposesSecondsFromFields) {
       {"2024, 0, 1, 0, 0, 0", "1701388800"},    // 2023-12-01
       {"2024, -11, 1, 0, 0, 0", "1672531200"},  // 2023-01-01
       {"2000, 1, 1, 0, 0, 2147483647", "3094168447"},
+      // Fields past 32 bits are added as they are, not as -2147483648.
+      {"2024, 1, 1, 0, 0, 2200000000", "3904067200"},  // 2093-09-17 23:06:40
+      {"2024, 1, 1, 0, 0, 4294967296", "5999034496"},
+      {"3000000000, 1, 1, 0, 0, 0", "94670793832780800"},
       {"-2147483648, 1, 1, 0, 0, 0", "-67768100567971200"},
       {"2147483647, 2147483647, 2147483647, 2147483647, 2147483647, 2147483647",
        "73608717254617267"},
@@ -116,6 +138,10 @@ TEST(ALyr, TellsLeapYearsFromItsLastArgument) {
       {"a.lyr('2000')", "1"},
       {"a.lyr(2023, 2000)", "1"},
       {"a.lyr(2147483647)", "nil"},
+      {"a.lyr(2147483700)", "nil"},  // past 32 bits the year is read as it is
+      {"a.lyr(2147484000)", "1"},
+      {"a.lyr(-2147484000)", "1"},
+      {"a.lyr(1e19)", "error: bad argument #-1 to `lyr' (number has no integer representation)"},
       {"a.lyr()", "error: bad argument #-1 to `lyr' (number expected, got no value)"},
       {"a.lyr('x')", "error: bad argument #-1 to `lyr' (number expected, got string)"},
       {"a.lyr(2000, nil)", "error: bad argument #-1 to `lyr' (number expected, got nil)"},
@@ -126,7 +152,7 @@ TEST(ALyr, TellsLeapYearsFromItsLastArgument) {
 
 TEST(AUtc, GivesTheClockAsAWholeNumber) {
   const std::string now = run_script("return a.utc()");
-  const long long expected = static_cast<int32_t>(static_cast<uint32_t>(std::time(nullptr)));
+  const long long expected = std::time(nullptr);
   EXPECT_NEAR(std::stoll(now), expected, 5) << now;
   EXPECT_EQ(now.find('.'), std::string::npos);
 }

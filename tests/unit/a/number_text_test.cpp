@@ -21,7 +21,13 @@ TEST(AInt, ReadsValueStatusAndSign) {
       {"a.int('80000000', 16)", "2147483648, 0, 0"},  // no sign: unsigned
       {"a.int('FFFFFFFF', 16)", "4294967295, 0, 0"},
       {"a.int('100000000', 16)", "nil, -1, 0"},  // passed 2^32 in the last step
-      {"a.int('1000000001', 16)", "1, 0, 0"},    // a pass in an earlier step goes unnoticed
+      {"a.int('1000000001', 16)", "nil, -1, 0"},  // passed 2^32 in an earlier step
+      {"a.int('123456789A', 16)", "nil, -1, 0"},
+      {"a.int('42949672960')", "nil, -1, 0"},
+      {"a.int('+4294967297')", "nil, -1, 1"},
+      {"a.int('-4294967297')", "nil, -1, -1"},
+      {"a.int('00000000FFFFFFFF', 16)", "4294967295, 0, 0"},  // leading zeros never pass
+      {"a.int('99999999999x')", "nil, 12, 0"},  // a bad character is told before an overflow
       {"a.int('e00000009', 16)", "nil, -1, 0"},
       {"a.int('1,234')", "1234, 0, 0"},
       {"a.int('1_000', 10)", "1000, 0, 0"},
@@ -58,7 +64,12 @@ TEST(AInt, ReadsValueStatusAndSign) {
       {"a.int('12a', 10)", "nil, 3, 0"},
       {"a.int('-12a', 10)", "nil, 4, 0"},
       {"a.int('1\\xFF')", "nil, 2, 0"},
-      {"a.int('12\\0xyz')", "12, 0, 0"},  // the parse ends at a zero byte
+      // A zero byte is a bad character like any other.
+      {"a.int('7\\0junk')", "nil, 2, 0"},
+      {"a.int('-7\\0')", "nil, 3, 0"},
+      {"a.int('\\0')", "nil, 1, 0"},
+      {"a.int('1x\\0')", "nil, 2, 0"},
+      {"a.int('99999999999\\0')", "nil, 12, 0"},
       {"a.int(255)", "255, 0, 0"},        // a number is read as its text
       {"a.int(255, 16)", "597, 0, 0"},
       {"a.int(-7)", "-7, 0, -1"},
