@@ -30,8 +30,8 @@ char separator_byte(lua_State* L, int arg) {
 }
 
 struct Pieces {
-  const char* copy;  // the input with every separator replaced by a zero byte
-  const size_t* starts;
+  const char* text;
+  const size_t* starts;  // piece i runs from starts[i] to the separator before starts[i + 1]
   size_t count;
 };
 
@@ -41,8 +41,9 @@ int store_pieces(lua_State* L) {
   const Pieces* pieces = static_cast<const Pieces*>(lua_touserdata(L, 1));
   lua_createtable(L, static_cast<int>(std::min<size_t>(pieces->count, INT32_MAX)), 0);
   for (size_t i = 0; i < pieces->count; ++i) {
-    // A piece ends at its separator, or earlier at a zero byte of the input.
-    lua_pushstring(L, pieces->copy + pieces->starts[i]);
+    // A piece ends at its separator only: zero bytes inside it are kept.
+    const size_t start = pieces->starts[i];
+    lua_pushlstring(L, pieces->text + start, pieces->starts[i + 1] - 1 - start);
     lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
   }
   return 1;
@@ -94,41 +95,36 @@ int a_tab(lua_State* L) {
   const char* text = check_string(L, 1, &length);
   const char separator = separator_byte(L, 2);
 
-  char* copy = static_cast<char*>(std::malloc(length + 1));
-  if (copy == nullptr) {
-    lua_pushnil(L);
-    return 1;
-  }
-  std::memcpy(copy, text, length);
-  copy[length] = '\0';
-  const size_t count = static_cast<size_t>(std::count(copy, copy + length, separator));
+  const size_t count = static_cast<size_t>(std::count(text, text + length, separator));
   size_t* starts = static_cast<size_t*>(std::malloc((count + 1) * sizeof(size_t)));
   if (starts == nullptr) {
-    std::free(copy);
     lua_pushnil(L);
     return 1;
   }
   starts[0] = 0;
   for (size_t i = 0, next = 1; i < length; ++i) {
-    if (copy[i] != separator) continue;
-    copy[i] = '\0';
-    starts[next++] = i + 1;
+    if (text[i] == separator) starts[next++] = i + 1;
   }
 
   // Start `count` follows the last separator: an unterminated tail is dropped.
-  Pieces pieces{copy, starts, count};
+  // The text stays on the stack as argument 1 while the table is built.
+  Pieces pieces{text, starts, count};
   lua_pushcfunction(L, store_pieces);
   lua_pushlightuserdata(L, &pieces);
   const int status = lua_pcall(L, 1, 1, 0);
   std::free(starts);
-  std::free(copy);
   if (status != LUA_OK) lua_error(L);
   return 1;
 }
 
 int a_str(lua_State* L) {
   check_table(L, 1);
-  const char separator = separator_byte(L, 2);
+  // Absent or empty means no separator; "\0" is the zero byte, which a.tab's
+  // default separator cuts back.
+  size_t separator_length = 0;
+  const char* separator_text = optional_string(L, 2, "", &separator_length);
+  const bool has_separator = separator_length > 0;
+  const char separator = has_separator ? separator_text[0] : '\0';
   luaL_Buffer buffer;
   luaL_buffinit(L, &buffer);
   // Raw reads up to the first nil: entries after a gap are not seen.
@@ -145,7 +141,7 @@ int a_str(lua_State* L) {
       lua_pop(L, 1);  // tables, functions and the like add nothing
     }
     // The separator follows every element, the last one included.
-    if (separator != '\0') luaL_addchar(&buffer, separator);
+    if (has_separator) luaL_addchar(&buffer, separator);
   }
   lua_pop(L, 1);  // the nil that ended the walk
   luaL_pushresult(&buffer);

@@ -16,10 +16,11 @@ Attribute colour_argument(lua_State* L, int arg) {
 }  // namespace
 
 int c_set(lua_State* L) {
-  const char* text = check_text_or_nil(L, 1);
+  size_t length = 0;
+  const char* text = check_text_or_nil(L, 1, &length);
   const bool paging = optional_int32(L, 2, 0) != 0;
   before_output();
-  write_text(text, console_state().text_attribute, paging);
+  write_text(text, length, console_state().text_attribute, paging);
   show_output();
   return 0;
 }

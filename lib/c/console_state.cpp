@@ -57,7 +57,8 @@ void scroll_up(Attribute attribute) {
 }
 
 void clear_screen() {
-  for (int i = 0; i < state.last_row; ++i) scroll_up(state.fill_attribute);
+  // As many scrolls as rows: one fewer would leave the bottom row's text on top.
+  for (int i = 0; i <= state.last_row; ++i) scroll_up(state.fill_attribute);
   state.row = 0;
   state.column = 0;
   place_cursor();

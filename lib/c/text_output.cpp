@@ -9,7 +9,7 @@ namespace kv {
 namespace {
 
 bool ends_run(unsigned char byte) {
-  return byte == 0 || byte == '\r' || byte == '\n' || byte == '\t' || byte == '\b';
+  return byte == '\r' || byte == '\n' || byte == '\t' || byte == '\b';
 }
 
 // Moves the library cursor for a control byte the console handles itself.
@@ -59,11 +59,14 @@ void write_run(const char* bytes, size_t length, Attribute attribute, bool to_fi
 
 void write_byte(char byte) { console_state().output->write_file(&byte, 1); }
 
-void write_text(const char* text, Attribute attribute, bool paging) {
+void write_text(const char* text, size_t text_length, Attribute attribute, bool paging) {
   ConsoleState& state = console_state();
   const auto* current = reinterpret_cast<const unsigned char*>(text);
+  const auto* const end = current + text_length;
+  // A file or a pipe has no page to wait at, and no one to press a key there.
+  paging = paging && !state.redirected;
   refresh_cursor();
-  while (*current != 0) {
+  while (current != end) {
     if (state.row == state.last_row) {
       if (paging) {
         int key = read_key() & 0xFF;
@@ -80,7 +83,8 @@ void write_text(const char* text, Attribute attribute, bool paging) {
     // A run ends before a control byte or before the byte that would pass the row's end.
     size_t length = 0;
     size_t word = 0;
-    while (!ends_run(current[length]) && state.column + length <= state.last_column) {
+    while (current + length != end && !ends_run(current[length]) &&
+           state.column + length <= state.last_column) {
       ++word;
       if (current[length] == ' ') word = 0;
       ++length;

@@ -14,9 +14,11 @@ void write_run(const char* bytes, size_t length, Attribute attribute, bool to_fi
 
 void write_byte(char byte);
 
-// Writes the text up to its first zero byte. It never writes on the bottom row:
-// there it scrolls the buffer (paging off) or waits for a key and clears the
-// screen (paging on; Esc or Ctrl+C ends the call with the rest unwritten).
-void write_text(const char* text, Attribute attribute, bool paging);
+// Writes every byte of the text; a zero byte is a byte like any other (a
+// console shows it as a space). It never writes on the bottom row: there it
+// scrolls the buffer, or with paging waits for a key and clears the screen
+// (Esc or Ctrl+C ends the call with the rest unwritten). Paging applies only
+// to a console: redirected output takes every byte at once.
+void write_text(const char* text, size_t length, Attribute attribute, bool paging);
 
 }  // namespace kv

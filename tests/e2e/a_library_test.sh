@@ -17,7 +17,7 @@ expect_status "patch road" 0
 run "$KELVADOR_LUA" -e '
   local t = a.tab((a.raw("410042FF00")))
   c.set(a.hex(a.raw("00FF00")) .. " " .. a.hex(t[2]) .. " " .. a.hex(a.str({"\0", "\255"}, "\0")) .. "\n")'
-expect_output "zero bytes" '00FF00 42FF 00FF\n'
+expect_output "zero bytes" '00FF00 42FF 0000FF00\n'
 
 run "$KELVADOR_LUA" -e '
   local t = {[0] = -62167219200} a.clk(t)
@@ -52,6 +52,12 @@ a.int("7\0junk")|nil 2 0
 a.lyr(2147483700), a.div(3000000000, 7)|nil 428571428 4
 a.lyr(2147484000), a.div(-3000000000, 7, 1)|1 -428571428 3
 CASES
+
+# A zero byte is a byte of its piece, and a zero-byte separator is written.
+run "$KELVADOR_LUA" -e 'local t = a.tab("x\0y\nz\n", "\n")
+  local u = a.tab(a.str({"a", "b"}, "\0"))
+  c.set(a.hex(t[1]) .. " " .. t[2] .. " " .. #u .. u[1] .. u[2] .. "\n")'
+expect_output "zero bytes in pieces" '780079 z 2ab\n'
 
 # 2024-01-01 plus 2,200,000,000 seconds, both ways.
 run "$KELVADOR_LUA" -e 'local t = {2024, 1, 1, 0, 0, 2200000000} a.clk(t)

@@ -57,6 +57,8 @@ lua "c: redirected page" '
   c.set(strrep("x", 300) .. "\n") c.set("tab\there\rback\bspace\n") c.set("cut\0here") c.set(nil)
   c.set(12) c.set("\n" .. c.get("abc", 5) .. "|" .. c.get("", 0) .. "\n")'
 lua "c: wrong argument" 'c.set()'
+lua "c: paged into a file, zero bytes" 'c.set(strrep("line\n", 300), 1) c.set("a\0b\n", 1)
+  local t = a.tab("x\0y\nz\n", "\n") c.set(t[1] .. a.str({"p", "q"}, "\0"))'
 
 # f: handles and their position rules, exclusive use, made-up handles.
 lua "f: position rules" '

@@ -67,8 +67,10 @@ TEST(ATab, KeepsOnlyPiecesThatEndWithTheSeparator) {
       {"'a\\0b\\0'", "2, \"a\", \"b\", nil"},    // no separator: the zero byte
       {"'a\\0b\\0', ''", "2, \"a\", \"b\", nil"},
       {"'abc'", "0, nil, nil, nil"},
-      // A zero byte ends its piece; the next piece still starts after the separator.
-      {"'x\\0y\\nz\\n', '\\n'", "2, \"x\", \"z\", nil"},
+      // A zero byte is a byte of its piece, never its end.
+      {"'x\\0y\\nz\\n', '\\n'", "2, \"x\\0y\", \"z\", nil"},
+      {"'\\0\\n\\0\\0\\n', '\\n'", "2, \"\\0\", \"\\0\\0\", nil"},
+      {"'a\\nb\\0\\nc\\0', '\\0'", "2, \"a\\nb\", \"\\nc\", nil"},
       {"'\\1\\255\\n\\n', '\\n'", "2, \"\\x01\\xFF\", \"\", nil"},
       {"101, 0", "1, \"1\", nil, nil"},  // numbers are taken as their text
   };
@@ -80,7 +82,8 @@ TEST(AStr, PutsTheSeparatorAfterEveryElement) {
       {"return a.str({'a', 'b'}, ',')", "\"a,b,\""},
       {"return a.str({'a', 'b'})", "\"ab\""},
       {"return a.str({'a', 'b'}, '')", "\"ab\""},
-      {"return a.str({'a', 'b'}, '\\0')", "\"ab\""},  // a zero byte adds nothing
+      {"return a.str({'a', 'b'}, '\\0')", "\"a\\0b\\0\""},  // the zero byte is a separator too
+      {"return a.str({'a', 'b'}, '\\0x')", "\"a\\0b\\0\""},
       {"return a.str({})", "\"\""},
       {"return a.str({}, '-')", "\"\""},
       {"local t = {1, 2.5} return a.str(t, ' '), t[1], t[2]", "\"1 2.5 \", 1, 2.5"},
@@ -90,6 +93,9 @@ TEST(AStr, PutsTheSeparatorAfterEveryElement) {
       {"return a.str({'a', 'b'}, 44)", "\"a4b4\""},
       {"local s = a.str({'a', 'b'}, ',') local t = a.tab(s, ',') return #t, t[1], t[2]",
        "2, \"a\", \"b\""},
+      // Joined with the zero byte, cut back by a.tab's default separator.
+      {"local t = a.tab(a.str({'a', '', 'b\\n'}, '\\0')) return #t, t[1], t[2], t[3]",
+       "3, \"a\", \"\", \"b\\n\""},
   });
 }
 

@@ -65,7 +65,7 @@ TEST_F(ConsoleOutput, ControlBytesMoveTheCursor) {
     const char* text;
     int column;
   } cases[] = {
-      {"abcde\\t", 8}, {"\\b", 0}, {"abc\\r", 0}, {"abc\\bX", 3}, {"a\\0bc", 1}, {"", 0},
+      {"abcde\\t", 8}, {"\\b", 0}, {"abc\\r", 0}, {"abc\\bX", 3}, {"a\\0bc", 4}, {"", 0},
   };
   for (const Case& c : cases) {
     run(std::string("c.pos(1, 1) c.set('") + c.text + "')");
@@ -129,6 +129,21 @@ TEST_F(ConsoleOutput, ColoursAreClampedAndPaintedOnText) {
   }
 }
 
+TEST_F(ConsoleOutput, AZeroByteIsWrittenAsASpaceAndTheTextGoesOn) {
+  run("c.pos(1, 1) c.set('a\\0b\\0\\0c\\n\\0')");
+  EXPECT_EQ(row_text(0), std::string("a\0b\0\0c", 6));
+  console.finish();
+  EXPECT_NE(terminal_bytes.find("a b  c"), std::string::npos) << terminal_bytes;
+  EXPECT_EQ(run("local x, y = c.pos() return x, y"), "2, 2");
+}
+
+TEST_F(ConsoleOutput, ClearingLeavesEveryRowBlankAlsoTheOldBottomRow) {
+  console.set_cursor_position(0, 24);
+  console.write_console("bottom", 6);  // text on the bottom row, as another program leaves it
+  run("c.cls()");
+  for (int row = 0; row < 25; ++row) EXPECT_EQ(row_text(row), "") << row;
+}
+
 TEST_F(ConsoleOutput, ClearingScrollsHeightMinusOneRowsInTheFillColour) {
   run("c.pos(1, 3) c.set('middle') c.pos(1, 25) c.cmd(2) c.cls()");
   for (int row = 0; row < 25; ++row) EXPECT_EQ(row_text(row), "") << row;
@@ -159,12 +174,32 @@ TEST(RedirectedConsoleOutput, FileGetsExactlyTheTextBytes) {
   testing::ScriptDevices devices(output, keyboard);
   const std::string long_line(300, 'L');
   EXPECT_EQ(run_script("c.att(15) c.set('a\\tb\\r\\n\\b') c.cls() c.pos(5, 5) "
-                       "c.set('" + long_line + "\\n') c.set('x\\0hidden') return c.pos()"),
+                       "c.set('" + long_line + "\\n') c.set('x\\0shown') return c.pos()"),
             "1, 1, 256, 256");
   output.flush();
-  EXPECT_EQ(file, "a\tb\r\n\b" + long_line + "\nx");
+  EXPECT_EQ(file, "a\tb\r\n\b" + long_line + std::string("\nx\0shown", 8));
   EXPECT_EQ(console_state().redirected, 1);
   EXPECT_EQ(keyboard.reads, 0);
+}
+
+// Paging is for a screen: into a file every line arrives, with no key read,
+// whether a keyboard is there (it would wait unseen) or not (Esc at once).
+TEST(RedirectedConsoleOutput, PagedTextArrivesWholeWithoutAKey) {
+  for (bool keyboard_there : {true, false}) {
+    std::string file;
+    RedirectedOutput output(true, [&](const char* bytes, size_t length) {
+      file.append(bytes, length);
+    });
+    testing::ScriptedKeyboard keyboard =
+        keyboard_there ? testing::ScriptedKeyboard{'x', 'x', 'x'} : testing::ScriptedKeyboard{};
+    testing::ScriptDevices devices(output, keyboard);
+    run_script("c.set(strrep('line\\n', 300), 1) c.set(strrep('y', 600) .. '\\n', 1)");
+    output.flush();
+    std::string expected;
+    for (int i = 0; i < 300; ++i) expected += "line\n";
+    EXPECT_EQ(file, expected + std::string(600, 'y') + "\n") << keyboard_there;
+    EXPECT_EQ(keyboard.reads, 0) << keyboard_there;
+  }
 }
 
 }  // namespace
