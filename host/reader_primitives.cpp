@@ -10,7 +10,8 @@
 //                                Gives the position where the first text that is not such an
 //                                edit starts, and the new count; nil, the line that refuses an
 //                                edit and the position where its offset begins. Whatever it
-//                                stops at is left to the script
+//                                stops at is left to the script, also every edit that the
+//                                script refuses as mistyped or cut
 //   lines(text, i, j)            the count of line ends (LF, CR, or CR LF as one) from position
 //                                i to j; a CR at j is left out when a LF follows it
 #include <algorithm>
@@ -46,6 +47,9 @@ int digit_value(unsigned char c) { return kDigitValues.of[c]; }
 
 // The C locale's white space, as the script's %s.
 bool is_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// A letter G to Z, either case: never a digit, and right after data a typo.
+bool is_letter_past_f(unsigned char c) { return (c >= 'G' && c <= 'Z') || (c >= 'g' && c <= 'z'); }
 
 size_t skip_hex(const unsigned char* text, size_t p, size_t end) {
   while (p < end && is_hex_digit(text[p])) ++p;
@@ -110,6 +114,11 @@ int plain_edits(lua_State* L) {
     // Data that reach the end of the text may go on in the next piece, and a
     // quote after them carries them on: both are the script's to read.
     if (e2 == length ? !ended : text[e2] == '"') break;
+    // A letter or a colon right after the new data, and digit counts of
+    // different parity, are the marks of a mistyped or cut edit: the script
+    // refuses it with the line that says why.
+    if (e2 < length && (is_letter_past_f(text[e2]) || text[e2] == ':')) break;
+    if (((d2 - d1) ^ (e2 - e1)) & 1) break;
     const int64_t offset = offset_value(text, o1, o2);
     const auto old_length = static_cast<int64_t>((d2 - d1 + 1) / 2);
     if (old_length != static_cast<int64_t>((e2 - e1 + 1) / 2)) {

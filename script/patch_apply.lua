@@ -351,6 +351,19 @@ local function CheckFile(path, patchPath, reverse)
   return 0
 end
 
+-- "1 edit", "7 edits": a count and its noun.
+local function Counted(count, noun)
+  return count .. " " .. noun .. (count == 1 and "" or "s")
+end
+
+-- The line before a writing run's closing line: how many edits and bytes
+-- it wrote (where edits overlap, each edit's bytes count).
+local function WrittenLine(edits)
+  local bytes = 0
+  for i = 1, edits.count do bytes = bytes + #edits.new[i] end
+  return "  Written: " .. Counted(edits.count, "edit") .. ", " .. Counted(bytes, "byte") .. ".\n"
+end
+
 -- Checks the file against the patch's old bytes and writes the new ones;
 -- /F writes without checking, /R checks the new bytes and writes the old
 -- ones back, /F/R writes the old ones without checking. A forced run first
@@ -402,10 +415,13 @@ local function PatchFile(path, patchPath, force, reverse, noUndo)
                            "; /P /F with it puts them back.\n" or ""
     return Failure("Patch write failed! The file may be partly patched.\n" .. saved)
   end
+  -- The counts come first, on a line of their own, so that the closing line
+  -- stays the one that batch files look for.
+  local counts = WrittenLine(edits)
   if force then
     c.att(12)
-    local done = reverse and "  The file was restored by force. The old bytes of every edit were written.\n"
-                          or "  The file was patched by force.\n"
+    local done = counts .. (reverse and "  The file was restored by force. The old bytes of every edit were written.\n"
+                          or "  The file was patched by force.\n")
     if undo then
       c.set(done .. UndoAdvice(path, undo))
     elseif undo == false then
@@ -413,14 +429,14 @@ local function PatchFile(path, patchPath, force, reverse, noUndo)
     elseif reverse then
       c.set(done)
     else
-      c.set("  The file was patched by force. WARNING: A forced patch cannot be reversed!)\n")
+      c.set(counts .. "  The file was patched by force. WARNING: A forced patch cannot be reversed!)\n")
     end
   elseif reverse then
     c.att(10)
-    c.set("  The file was restored by patch reversal. (Invalid if the patch was forced!)\n")
+    c.set(counts .. "  The file was restored by patch reversal. (Invalid if the patch was forced!)\n")
   else
     c.att(10)
-    c.set("  The file is patched. The same patch can be reversed by using the /R switch.\n")
+    c.set(counts .. "  The file is patched. The same patch can be reversed by using the /R switch.\n")
   end
   return 0
 end

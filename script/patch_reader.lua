@@ -24,7 +24,7 @@ local PatchText = {
   -- Each byte as a one-byte string.
   CHAR = {},
   -- The results of reading one edit that are not an edit.
-  NONE = {}, MORE = {}, UNCLOSED = {},
+  NONE = {}, MORE = {}, UNCLOSED = {}, REFUSED = {},
 }
 
 do
@@ -38,8 +38,17 @@ do
     T.VALUE[byte(format("%x", value))] = value
   end
   local offset = string.rep(T.HEX, 8) .. T.HEX .. "*():"
-  -- A line that begins an edit: a line break, spaces or tabs, the offset.
-  T.EDIT_START = "[\r\n][ \t]*()" .. offset
+  -- A line that may begin an edit: a line break, spaces or tabs, digits and
+  -- a colon. Eight or more digits make an offset; fewer are told apart from
+  -- a remark such as "2024: fixed" by SHORT_EDIT.
+  T.EDIT_START = "[\r\n][ \t]*()" .. T.HEX .. "+():"
+  -- What follows the colon of fewer than eight digits when they were meant
+  -- as an edit's offset: blanks, data, blanks and data on the same line.
+  T.SHORT_EDIT = "^:[ \t]+()" .. T.HEX .. "+()[ \t]+()" .. T.HEX .. "+()"
+  -- The start of that shape, up to the end of the text read so far, and
+  -- the longest line read further to see whether it has that shape.
+  T.SHORT_START = "^:[ \t]*" .. T.HEX .. "*[ \t]*" .. T.HEX .. "*$"
+  T.SHORT_LINE = 1 << 20
   -- From an edit's colon on: old and new data of plain digits.
   T.PLAIN_DATA = "^:" .. T.SPACE .. "+()" .. T.HEX .. "+()" .. T.SPACE .. "+()" .. T.HEX .. "+()"
   -- An edit of plain digits on the line right after the one before it, as
@@ -56,6 +65,13 @@ do
   local short = "[\r\n]+[ \t]*()" .. string.rep(T.HEX, 8) .. ": " .. T.HEX .. T.HEX .. " " .. T.HEX .. T.HEX
   T.FOUR_SHORT_EDITS = "^" .. string.rep(short, 4) .. "()[\r\n]"
   T.BOM = "\239\187\191"
+  -- The lines that refuse an edit that was damaged or mistyped, which the
+  -- reader would otherwise change or drop without a word.
+  T.PARITY = "Patch edit data have an odd number of digits on one side only! The patch may be cut short.\n"
+  T.LETTER = "Patch edit data hold a letter that is no hexadecimal digit!\n"
+  T.NO_NEW = "Patch edit has no new data! The next offset stands in their place.\n"
+  T.NO_BLANK = "Patch edit offset is not followed by a blank!\n"
+  T.SHORT = "Patch edit offset has fewer than eight digits!\n"
   -- The most of a line that the line after a refusing reader line shows.
   T.SHOWN = 48
 end
@@ -82,7 +98,7 @@ local UNREADABLE = "The patch file can not be read! It is in use, or it is the f
 local function ReadEdits(h, size, length)
   local T = PatchText
   local VALUE, CHAR = T.VALUE, T.CHAR
-  local NONE, MORE, UNCLOSED = T.NONE, T.MORE, T.UNCLOSED
+  local NONE, MORE, UNCLOSED, REFUSED = T.NONE, T.MORE, T.UNCLOSED, T.REFUSED
   local offsets, olds, news, n = {}, {}, {}, 0
   local text, ended, failed = "", false, false
   local read = 0
@@ -231,6 +247,9 @@ local function ReadEdits(h, size, length)
   local function Keep(offset, oldDigits, newDigits, old, new)
     local length = (oldDigits + 1) // 2
     if length ~= (newDigits + 1) // 2 then return "Patch edit data length does not match!\n" end
+    -- An odd count makes its first digit a byte of its own: on one side only,
+    -- it is a cut (5BD0C1B5E for 5BD0C1B5EF), not a choice.
+    if (oldDigits - newDigits) % 2 ~= 0 then return T.PARITY end
     -- Compared without forming offset + length, which the largest offsets overflow.
     if length > size - offset then return "Patch edit data goes past end of file!\n" end
     n = n + 1
@@ -292,20 +311,71 @@ local function ReadEdits(h, size, length)
     return stop
   end
 
+  -- Whether the byte at `p` is a letter G to Z, either case: right after
+  -- data, or where new data should begin, it is a mistyped digit (0G, O6),
+  -- not the start of a remark.
+  local function LetterAt(p)
+    local c = byte(text, p)
+    return c ~= nil and ((c >= 71 and c <= 90) or (c >= 103 and c <= 122))
+  end
+
+  -- What ends an edit's new data at `stop`: nil when it may end there, or
+  -- the line that refuses the edit. A colon means the edit lacked its new
+  -- data and took the next edit's offset for them.
+  local function EndProblem(stop)
+    if LetterAt(stop) then return T.LETTER end
+    if byte(text, stop) == 58 then return T.NO_NEW end
+    return nil
+  end
+
   -- The edit whose offset ends at the colon at `colon`: its old and new
-  -- digits and the position after it; or NONE, MORE or UNCLOSED.
+  -- digits and the position after it; or NONE, MORE or UNCLOSED; or REFUSED
+  -- and the line that refuses it.
   local function EditAt(colon)
     local p = SpaceAt(colon + 1)
-    if p == NONE or p == MORE then return p end
+    if p == MORE then return p end
+    if p == NONE then
+      local c = byte(text, colon + 1)
+      if c and find(CHAR[c], T.HEX) then return REFUSED, T.NO_BLANK end
+      return NONE
+    end
     local old, q = DataAt(p)
     if old == nil then return NONE end
     if old == MORE or old == UNCLOSED then return old end
+    if LetterAt(q) then return REFUSED, T.LETTER end
     p = SpaceAt(q)
     if p == NONE or p == MORE then return p end
     local new, stop = DataAt(p)
-    if new == nil then return NONE end
+    if new == nil then
+      if LetterAt(stop) then return REFUSED, T.LETTER end
+      return NONE
+    end
     if new == MORE or new == UNCLOSED then return new end
+    local problem = EndProblem(stop)
+    if problem then return REFUSED, problem end
     return old, new, stop
+  end
+
+  -- Whether the line whose digits before the colon at `colon` are too few
+  -- for an offset holds an edit all the same (000040C: 07 06): blanks, data
+  -- of as many bytes on each side, blanks, and no letter or digit after.
+  -- MORE when the line may go on in the next piece. A remark such as
+  -- "2024: fixed" or "Note: ..." does not have that shape.
+  local function ShortEdit(colon)
+    local _, _, d1, d2, e1, e2 = find(text, T.SHORT_EDIT, colon)
+    if e2 and e2 > #text and not ended then return MORE end
+    if not e2 then
+      -- The line may still grow into that shape: blanks and digits so far,
+      -- up to a length that no typed edit reaches (a hostile line of
+      -- digits is not held whole for it).
+      if not ended and #text - colon < T.SHORT_LINE and find(text, T.SHORT_START, colon) then
+        return MORE
+      end
+      return false
+    end
+    local after = byte(text, e2)
+    if after and find(CHAR[after], "%w") then return false end
+    return (d2 - d1 + 1) // 2 == (e2 - e1 + 1) // 2
   end
 
   -- Where to keep the text from when no edit begins in it from `p` on: its
@@ -341,11 +411,21 @@ local function ReadEdits(h, size, length)
         Refill(TailFrom(p))
         return 1
       end
+      if o2 - o1 < 8 then
+        local edit = ShortEdit(o2)
+        if edit == MORE then
+          Refill(start)
+          return 1
+        end
+        if edit then return nil, T.SHORT, o1 end
+        return o2
+      end
       _, _, d1, d2, e1, e2 = find(text, T.PLAIN_DATA, o2)
     end
     -- Plain digits, and no quote carrying the new data on.
     if e2 and (e2 <= #text and byte(text, e2) ~= 34 or e2 > #text and ended) then
-      local problem = Keep(OffsetAt(o1, o2), d2 - d1, e2 - e1, BytesAt(d1, d2), BytesAt(e1, e2))
+      local problem = EndProblem(e2) or
+                      Keep(OffsetAt(o1, o2), d2 - d1, e2 - e1, BytesAt(d1, d2), BytesAt(e1, e2))
       if problem then return nil, problem, o1 end
       return e2
     end
@@ -358,6 +438,8 @@ local function ReadEdits(h, size, length)
       return nil, "Patch edit data has a quote that is not closed!\n", o1
     elseif old == NONE then
       return o1
+    elseif old == REFUSED then
+      return nil, new, o1
     end
     local problem = Keep(OffsetAt(o1, o2), #old, #new, (a.raw(old)), (a.raw(new)))
     if problem then return nil, problem, o1 end

@@ -17,7 +17,7 @@ import sys
 import time
 
 sys.path.insert(0, os.environ["TEST_SUPPORT"])
-from kelvador_runner import (TOOL, Folder, forced, run,  # noqa: E402
+from kelvador_runner import (TOOL, Folder, counted, forced, run,  # noqa: E402
                              windows_name)
 
 EDITS = 100_000
@@ -152,12 +152,14 @@ def torn_edit(failures):
         if folder.read("app.bin") != now:
             failures.append("%s: a refused /P or /P /R changed the file" % name)
         status, output = run(windows_name(target), windows_name(patch), "/P", "/F/R")
-        if status != 0 or output != forced(windows_name(target), True) or folder.read("app.bin") != original:
+        if status != 0 or output != counted(count, count * length, forced(windows_name(target), True)) \
+                or folder.read("app.bin") != original:
             failures.append("%s: /F/R did not restore the file" % name)
         folder.remove_undo()
         folder.file("app.bin", now)
         status, output = run(windows_name(target), windows_name(patch), "/P", "/F")
-        if status != 0 or output != forced(windows_name(target)) or folder.read("app.bin") != patched:
+        if status != 0 or output != counted(count, count * length, forced(windows_name(target))) \
+                or folder.read("app.bin") != patched:
             failures.append("%s: /F did not complete the patch" % name)
         folder.cleanup()
 
@@ -223,11 +225,13 @@ def main():
         if folder.read("app.bin") != now:
             failures.append("attempt %d: the refused /P changed the file" % attempt)
         status, output = run(windows_name(target), windows_name(patch), "/P", "/F")
-        if status != 0 or output != forced(windows_name(target)) or folder.read("app.bin") != patched:
+        if status != 0 or output != counted(EDITS, EDITS, forced(windows_name(target))) \
+                or folder.read("app.bin") != patched:
             failures.append("attempt %d: /F did not complete the patch" % attempt)
         folder.remove_undo()
         status, output = run(windows_name(target), windows_name(patch), "/P", "/F/R")
-        if status != 0 or output != forced(windows_name(target), True) or folder.read("app.bin") != original:
+        if status != 0 or output != counted(EDITS, EDITS, forced(windows_name(target), True)) \
+                or folder.read("app.bin") != original:
             failures.append("attempt %d: /F/R did not restore the file" % attempt)
         folder.remove_undo()
         if caught == 3 or (caught and attempt >= 30):

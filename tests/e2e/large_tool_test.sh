@@ -75,13 +75,13 @@ while IFS='~' read -r name switches output expected_status bytes; do
   expect_status "$name" "$expected_status"
   expect_bytes "$name" "$bytes"
 done <<CASES
-apply~~$patched~0~new
+apply~~$(counted 6 48 "$patched")~0~new
 again~~$in_place~0~new
-reverse~/R~$reversed~0~old
+reverse~/R~$(counted 6 48 "$reversed")~0~old
 reverse again~/R~$nothing_to_reverse~0~old
-force~/F~$(forced_undo "$WORK/app.bin")~0~new
-force again~/F~$nothing_to_undo~0~new
-forced reversal~/F/R~$(forced_undo "$WORK/app.bin" r -2)~0~old
+force~/F~$(counted 6 48 "$(forced_undo "$WORK/app.bin")")~0~new
+force again~/F~$(counted 6 48 "$nothing_to_undo")~0~new
+forced reversal~/F/R~$(counted 6 48 "$(forced_undo "$WORK/app.bin" r -2)")~0~old
 CASES
 
 # An interrupted run: some edits in place, the others not.

@@ -9,7 +9,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.environ["TEST_SUPPORT"])
-from kelvador_runner import Folder, PATCHED, run  # noqa: E402
+from kelvador_runner import Folder, PATCHED, counted, run  # noqa: E402
 
 SCRIPT_RUNNER = [os.environ["KELVADOR_LUA"], os.environ["KELVADOR_SCRIPT"]]
 failures = []
@@ -155,7 +155,7 @@ try:
     folder.file("two.bin", base)
     patch = folder.file("fix.txt", b"00000010: 1011 4142\n00000800: 00 FF\n00000FFC: FCFDFEFF 00000000\n")
     status, output = run(two, patch, "/P")
-    if (status, output) != (0, PATCHED):
+    if (status, output) != (0, counted(3, 7, PATCHED)):
         failures.append("patch: %d %r" % (status, output))
     marks = ["...." + "+" + "." * 59] + same_rows[1:8] + ["-" + "." * 63] + same_rows[9:15] + \
         ["." * 63 + "#"]

@@ -53,17 +53,17 @@ wildcard in a drive name~$(f 'app.*');$(f two.bin)~\nThe source file name holds 
 unknown switch~$(f app.bin);$(f fix.txt);/X~\nThe third word \"/X\" is not a known switch! Use /P to patch, /C to check, /T for a listing with text, /M for a map.\n$method~2~app.bin~0123456789ABCDEF
 long option~$(f app.bin);$(f fix.txt);--patch~\nThe third word \"--patch\" is not a known switch! Use /P to patch, /C to check, /T for a listing with text, /M for a map.\n$method~2~app.bin~0123456789ABCDEF
 patch is the target~$(f fix.txt);$(f FIX.TXT);/P~\nThe patch file is the file to patch!\n~2~fix.txt~Three edits:\r\n00000001: 31 78\r\n00000006: 36 79\r\n0000000C: 43 7A\r\n
-applied~$(f app.bin);$(f fix.txt);/P~$patched~0~app.bin~0x2345y789ABzDEF
+applied~$(f app.bin);$(f fix.txt);/P~$(counted 3 3 "$patched")~0~app.bin~0x2345y789ABzDEF
 applied again~$(f done.bin);$(f fix.txt);/P~$in_place~0~done.bin~0x2345y789ABzDEF
-reversed~$(f done.bin);$(f fix.txt);/P;/R~$reversed~0~done.bin~0123456789ABCDEF
+reversed~$(f done.bin);$(f fix.txt);/P;/R~$(counted 3 3 "$reversed")~0~done.bin~0123456789ABCDEF
 reversed again~$(f app.bin);$(f fix.txt);/P;/R~$nothing_to_reverse~0~app.bin~0123456789ABCDEF
 partly patched~$(f part.bin);$(f fix.txt);/P~\n$(mismatch 00000001 0000000C)$(shows 00000001 78 31)$(shows 0000000C 7A 43)$(partly 2 3)~2~part.bin~0x23456789ABzDEF
 partly patched, reversing~$(f part.bin);$(f fix.txt);/P;/R~\n$(mismatch 00000006)$(shows 00000006 36 79)$(partly 2 3)~2~part.bin~0x23456789ABzDEF
-partly patched, completed~$(f part.bin);$(f fix.txt);/P;/F~$(forced_undo "$(f part.bin)")~0~part.bin~0x2345y789ABzDEF
-partly patched, undone~$(f part.bin);$(f fix.txt);/P;/F/R~$(forced_undo "$(f part.bin)" r)~0~part.bin~0123456789ABCDEF
+partly patched, completed~$(f part.bin);$(f fix.txt);/P;/F~$(counted 3 3 "$(forced_undo "$(f part.bin)")")~0~part.bin~0x2345y789ABzDEF
+partly patched, undone~$(f part.bin);$(f fix.txt);/P;/F/R~$(counted 3 3 "$(forced_undo "$(f part.bin)" r)")~0~part.bin~0123456789ABCDEF
 other bytes~$(f other.bin);$(f fix.txt);/P~\n$(mismatch 00000001 00000006)$(shows 00000001 71 31)$(shows 00000006 79 36)$refused~2~other.bin~0q2345y789ABCDEF
-forced reversal /R/F~$(f done.bin);$(f fix.txt);/P;/R/F~$(forced_undo "$(f done.bin)" r)~0~done.bin~0123456789ABCDEF
-forced reversal -r-f~$(f other.bin);$(f fix.txt);/P;-r-f~$(forced_undo "$(f other.bin)" r)~0~other.bin~0123456789ABCDEF
+forced reversal /R/F~$(f done.bin);$(f fix.txt);/P;/R/F~$(counted 3 3 "$(forced_undo "$(f done.bin)" r)")~0~done.bin~0123456789ABCDEF
+forced reversal -r-f~$(f other.bin);$(f fix.txt);/P;-r-f~$(counted 3 3 "$(forced_undo "$(f other.bin)" r)")~0~other.bin~0123456789ABCDEF
 CASES
 
 # Roads that need more than a table row.

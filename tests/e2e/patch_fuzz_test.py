@@ -17,7 +17,7 @@ import sys
 
 sys.path.insert(0, os.environ["TEST_SUPPORT"])
 from kelvador_runner import (Folder, IN_PLACE, NOTHING_TO_REVERSE, PATCHED,  # noqa: E402
-                             REFUSED, REVERSED, forced, run, windows_name)
+                             REFUSED, REVERSED, counted, forced, run, uncounted, windows_name)
 import patch_model  # noqa: E402
 
 # A forced run's last line: the command that undoes it, or that there is nothing to undo.
@@ -184,6 +184,10 @@ def advice(target, edits, expected_index, written_index, reverse):
     return 2, REFUSED
 
 
+def written_size(model):
+    return sum(len(new) for _, _, new in model)
+
+
 def expected_outcome(target, model, switches, name):
     """What the model says the tool gives, shows and leaves: (the exit
     status, the whole output, the file afterwards). `name` is the target's
@@ -194,7 +198,7 @@ def expected_outcome(target, model, switches, name):
     if force:
         written = 1 if reverse else 2
         result = patch_model.apply_edits(target, model, written)
-        return 0, forced(name, reverse, changed=result != target), result
+        return 0, counted(len(model), written_size(model), forced(name, reverse, changed=result != target)), result
     expected, written = (2, 1) if reverse else (1, 2)
     listed = mismatches(target, model, expected)
     if listed:
@@ -203,7 +207,8 @@ def expected_outcome(target, model, switches, name):
             return status, closing, target
         shown = patch_model.shown_bytes(target, model, reverse)
         return status, b"\n" + listed + shown + closing, target
-    return 0, (REVERSED if reverse else PATCHED), patch_model.apply_edits(target, model, written)
+    closing = counted(len(model), written_size(model), REVERSED if reverse else PATCHED)
+    return 0, closing, patch_model.apply_edits(target, model, written)
 
 
 def interrupted(rng, target, model):
@@ -251,7 +256,7 @@ def through_tool(rng, folder, original):
             problems.append("an undo listing %s" % ("left" if undo is not None else "missing"))
         if undo is not None:
             undo_status, undo_output = run(windows_name(target), windows_name(target + ".undo.txt"), "/P")
-            if (undo_status, undo_output) != (0, PATCHED) or folder.read("target.bin") != target_data:
+            if (undo_status, uncounted(undo_output)[0]) != (0, PATCHED) or folder.read("target.bin") != target_data:
                 problems.append("the undo listing did not restore the file: %r" % undo_output[-200:])
             folder.remove_undo()
         del before["target.bin"], after["target.bin"]

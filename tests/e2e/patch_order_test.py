@@ -11,7 +11,7 @@ import random
 import sys
 
 sys.path.insert(0, os.environ["TEST_SUPPORT"])
-from kelvador_runner import (IN_PLACE, NOTHING_TO_REVERSE, PATCHED, REFUSED, REVERSED,  # noqa: E402
+from kelvador_runner import (IN_PLACE, NOTHING_TO_REVERSE, PATCHED, REFUSED, REVERSED, counted,  # noqa: E402
                              Folder, windows_name)
 import patch_model  # noqa: E402
 import subprocess  # noqa: E402
@@ -92,8 +92,9 @@ def main():
         # Found in place: the closing line alone, whatever the order.
         again = IN_PLACE
         reversed_again = NOTHING_TO_REVERSE
-        steps = [((), PATCHED, patched), ((), again, patched),
-                 (("/R",), REVERSED, original), (("/R",), reversed_again, original)]
+        size = sum(len(new) for _, _, new in edits)
+        steps = [((), counted(len(edits), size, PATCHED), patched), ((), again, patched),
+                 (("/R",), counted(len(edits), size, REVERSED), original), (("/R",), reversed_again, original)]
         for program, label in ((TOOL, "tool"), (SCRIPT_RUNNER, "script")):
             target = folder.file("app.bin", original)
             for switches, want_output, want_bytes in steps:

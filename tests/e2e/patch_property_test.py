@@ -12,7 +12,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.environ["TEST_SUPPORT"])
-from kelvador_runner import Folder, IN_PLACE, NOTHING_TO_REVERSE, PATCHED, REVERSED, run, windows_name  # noqa: E402
+from kelvador_runner import Folder, IN_PLACE, NOTHING_TO_REVERSE, PATCHED, REVERSED, counted, run, windows_name  # noqa: E402
 
 SCRIPT_RUNNER = [os.environ["KELVADOR_LUA"], os.environ["KELVADOR_SCRIPT"]]
 BLOCK = 131072  # what the listing reads of each file at a time
@@ -129,14 +129,15 @@ def main():
             if message != b"\nNo useable data in patch file!\n" or patched != one_data:
                 problems.append("a listing without runs is no patch")
         else:
-            if message != PATCHED or status != 0 or patched[:common] != two_data[:common] \
+            size = sum(1 for k in range(common) if one_data[k] != two_data[k])
+            if message != counted(edits, size, PATCHED) or status != 0 or patched[:common] != two_data[:common] \
                     or patched[common:] != one_data[common:]:
                 problems.append("patch did not give the second file")
             status, message = run(windows_name(one), windows_name(listing), "/P")
             if message != IN_PLACE or status != 0 or folder.read("one.bin") != patched:
                 problems.append("second patch not found in place in one line")
             status, message = run(windows_name(one), windows_name(listing), "/P", "/R")
-            if message != REVERSED or status != 0 or folder.read("one.bin") != one_data:
+            if message != counted(edits, size, REVERSED) or status != 0 or folder.read("one.bin") != one_data:
                 problems.append("reversal did not give the first file back")
             status, message = run(windows_name(one), windows_name(listing), "/P", "/R")
             if message != NOTHING_TO_REVERSE or status != 0 or folder.read("one.bin") != one_data:

@@ -30,10 +30,11 @@ listing_round_trip() {
   cp "names/$first" names/copy.bin
   "$KELVADOR" "$(win "names/$first")" "$(win names/second.bin)" >listing.txt
   run "$KELVADOR" "$(win names/copy.bin)" "$(win listing.txt)" /P
-  expect_output "$name" "$patched"
+  expect_output "$name" "$(counted 1 1 "$patched")"
   cmp -s names/copy.bin names/second.bin || fail "$name: the copy is $(hex names/copy.bin)"
 }
 listing_round_trip "name holding an edit" '00000000: 41 5A'
+listing_round_trip "name holding an offset, a colon and data" 'DEADBEEF:42 62 0000: 41 5A'
 # A line feed in a name is written as "?" in the heading, so the name's
 # second line can never start an edit.
 listing_round_trip "name holding a line feed" $'x\n00000000: 41 5A'
@@ -52,14 +53,14 @@ long_line() {
   expect_status "$name" "$want_status"
   expect_file_bytes "$name" target.bin "$result"
 }
-long_line "long offset" "'0' * 3000000 + '6: 47 67\\n'" "$patched" 0 'ABCDEFgH'
+long_line "long offset" "'0' * 3000000 + '6: 47 67\\n'" "$(counted 1 1 "$patched")" 0 'ABCDEFgH'
 long_line "long offset past any file" "'1' * 3000000 + ': 47 67\\n'" \
   "\\nPatch edit data goes past end of file!\\nAt line 1: \"$(printf '1%.0s' {1..48})\"...\\n" 2 'ABCDEFGH'
-long_line "long offset, no colon" "'0' * 3000000 + '6 47 67\\n00000001: 42 62\\n'" "$patched" 0 'AbCDEFGH'
-long_line "long blanks" "'x\\n' + ' \\t' * 1500000 + '00000002: 43 63\\n'" "$patched" 0 'ABcDEFGH'
+long_line "long offset, no colon" "'0' * 3000000 + '6 47 67\\n00000001: 42 62\\n'" "$(counted 1 1 "$patched")" 0 'AbCDEFGH'
+long_line "long blanks" "'x\\n' + ' \\t' * 1500000 + '00000002: 43 63\\n'" "$(counted 1 1 "$patched")" 0 'ABcDEFGH'
 long_line "long blanks before a refused edit" "'x\\n' + ' \\t' * 1500000 + '00000002: 4344 63\\n'" \
   "\\nPatch edit data length does not match!\\nAt line 2: \"$(printf ' .%.0s' {1..24})\"...\\n" 2 'ABCDEFGH'
 long_line "long digits then a short run" "'\\n' + '0' * 3000000 + '\\n0000007: 48 68\\n'" \
-  '\nNo useable data in patch file!\n' 2 'ABCDEFGH'
+  "\\n${reader_short}At line 3: \"0000007: 48 68\"\\n" 2 'ABCDEFGH'
 
 finish

@@ -38,14 +38,14 @@ open("example.txt", "wb").write(
 PY
 cp example.bin target.bin
 run "$KELVADOR" "$(win target.bin)" "$(win example.txt)" /P
-expect_output "worked example" "$patched"
+expect_output "worked example" "$(counted 7 31 "$patched")"
 cmp -s target.bin example-patched.bin || fail "worked example: file not patched as listed"
 run "$KELVADOR" "$(win target.bin)" "$(win example.txt)" /P
 expect_output "applied twice" "$in_place"
 expect_status "applied twice" 0
 cmp -s target.bin example-patched.bin || fail "applied twice: file changed"
 run "$KELVADOR" "$(win target.bin)" "$(win example.txt)" -p -R
-expect_output "reversed" "$reversed"
+expect_output "reversed" "$(counted 7 31 "$reversed")"
 cmp -s target.bin example.bin || fail "reversed: file not restored"
 # A mismatch in the edit at 0x1B alone, at its second byte: one line, its
 # bytes from there on, nothing written.
@@ -64,19 +64,19 @@ while IFS='|' read -r name bytes text switch output expected_status result; do
   expect_status "$name" "$expected_status"
   expect_file_bytes "$name" target.bin "$result"
 done <<CASES
-plain|0123456789ABCDEF|00000002: 32 78\n||$patched|0|01x3456789ABCDEF
-reverse a plain patch|01x3|00000002: 32 78\n|/R|$reversed|0|0123
+plain|0123456789ABCDEF|00000002: 32 78\n||$(counted 1 1 "$patched")|0|01x3456789ABCDEF
+reverse a plain patch|01x3|00000002: 32 78\n|/R|$(counted 1 1 "$reversed")|0|0123
 reverse when never patched|0123|00000002: 32 78\n|/R|$nothing_to_reverse|0|0123
-force|0000|00000001: 41 42\n00000003: 43 44\n|/F|$(forced_undo "$(win target.bin)")|0|0B0D
-force and reverse|0000|00000001: 41 42\n|/F/R|$(forced_undo "$(win target.bin)" r)|0|0A00
-force and reverse, other order|0000|00000001: 41 42\n|-r-f|$(forced_undo "$(win target.bin)" r)|0|0A00
-overlapping edits|abcdef|00000001: 6263 5859\n00000002: 6364 797A\n||$patched|0|aXyzef
-edits out of order|abcdef|00000004: 65 45\n00000000: 61 41\n||$patched|0|AbcdEf
+force|0000|00000001: 41 42\n00000003: 43 44\n|/F|$(counted 2 2 "$(forced_undo "$(win target.bin)")")|0|0B0D
+force and reverse|0000|00000001: 41 42\n|/F/R|$(counted 1 1 "$(forced_undo "$(win target.bin)" r)")|0|0A00
+force and reverse, other order|0000|00000001: 41 42\n|-r-f|$(counted 1 1 "$(forced_undo "$(win target.bin)" r)")|0|0A00
+overlapping edits|abcdef|00000001: 6263 5859\n00000002: 6364 797A\n||$(counted 2 4 "$patched")|0|aXyzef
+edits out of order|abcdef|00000004: 65 45\n00000000: 61 41\n||$(counted 2 2 "$patched")|0|AbcdEf
 CASES
 
 # Every word counts: /R then /F is the forced reversal.
 patch "fifth word" '01x3' '00000002: 32 78\n' /R /F
-expect_output "fifth word" "$(forced_undo "$(win target.bin)" r)"
+expect_output "fifth word" "$(counted 1 1 "$(forced_undo "$(win target.bin)" r)")"
 expect_file_bytes "fifth word" target.bin '0123'
 
 # A listing of two files is a patch that turns the first into the second,
@@ -85,7 +85,7 @@ printf 'ABCDEFGHIJ' >one.exe
 printf 'ABxDEFyHIJ' >two.exe
 "$KELVADOR" "$(win one.exe)" "$(win two.exe)" >listing.txt
 run "$KELVADOR" "$(win one.exe)" "$(win listing.txt)" /P
-expect_output "listing of .exe files" "$patched"
+expect_output "listing of .exe files" "$(counted 2 2 "$patched")"
 cmp -s one.exe two.exe || fail "listing of .exe files: not patched to the second file"
 
 # A failed write is never reported as success: the script runs here with a

@@ -135,7 +135,7 @@ faulted "failed write, five edits" munmap 2 fail five.txt "" 2 "$write_failed" 6
 ORIGINAL=sparse-original.bin faulted "failed write, sparse file" pwrite 2 fail few.txt "" 2 \
   "$write_failed" 600000
 # A file system that cannot map the file: positioned writes do the work.
-faulted "no mapping, many edits" mmap 1 fail many.txt "" 0 "$patched" 600000
+faulted "no mapping, many edits" mmap 1 fail many.txt "" 0 "$(counted 100 100 "$patched")" 600000
 cmp -s t.bin <(python3 -c '
 import sys
 d = bytearray(open("original.bin", "rb").read())
@@ -167,7 +167,7 @@ for program in "$KELVADOR" "$KELVADOR_LUA $KELVADOR_SCRIPT"; do
   done
   cp original.bin t.bin
   run limited $program t.bin below-many.txt /P
-  expect_output "size limit, edits below it, $road" "$patched"
+  expect_output "size limit, edits below it, $road" "$(counted 100 100 "$patched")"
   expect_status "size limit, edits below it, $road" 0
 done
 

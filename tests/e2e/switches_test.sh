@@ -48,12 +48,12 @@ while IFS='~' read -r name file words output expected_status bytes; do
     [ "$(times_of)" = "$before" ] || fail "$name: a file's modification time changed"
   fi
 done <<CASES
-forced reversal in two words~done.bin~/P;/F;/R~$(forced_undo "$WORK/files/done.bin" r)~0~0123456789ABCDEF
-forced reversal, other order~done.bin~/P;/R;/F~$(forced_undo "$WORK/files/done.bin" r)~0~0123456789ABCDEF
-forced reversal in one word~other.bin~-p;-r-f~$(forced_undo "$WORK/files/other.bin" r)~0~0123456789ABCDEF
-reverse, lower case~done.bin~/p;-r~$reversed~0~0123456789ABCDEF
-force twice~other.bin~/P;/F;-f~$(forced_undo "$WORK/files/other.bin")~0~0x2345y789ABzDEF
-force without an undo listing~other.bin~/P;/F/N~$forced~0~0x2345y789ABzDEF
+forced reversal in two words~done.bin~/P;/F;/R~$(counted 3 3 "$(forced_undo "$WORK/files/done.bin" r)")~0~0123456789ABCDEF
+forced reversal, other order~done.bin~/P;/R;/F~$(counted 3 3 "$(forced_undo "$WORK/files/done.bin" r)")~0~0123456789ABCDEF
+forced reversal in one word~other.bin~-p;-r-f~$(counted 3 3 "$(forced_undo "$WORK/files/other.bin" r)")~0~0123456789ABCDEF
+reverse, lower case~done.bin~/p;-r~$(counted 3 3 "$reversed")~0~0123456789ABCDEF
+force twice~other.bin~/P;/F;-f~$(counted 3 3 "$(forced_undo "$WORK/files/other.bin")")~0~0x2345y789ABzDEF
+force without an undo listing~other.bin~/P;/F/N~$(counted 3 3 "$forced")~0~0x2345y789ABzDEF
 no undo listing unforced~app.bin~/P;-n~\nThe switch /N goes only with /F! It forces a patch without an undo listing.\n$method~2~0123456789ABCDEF
 unknown letter~app.bin~/P;/Q~$(not_switch /Q)~2~0123456789ABCDEF
 letter beside R~app.bin~/P;/E~$(not_switch /E)~2~0123456789ABCDEF
@@ -164,12 +164,12 @@ expect_output "check from a pipe" "$can_apply"
 expect_status "check from a pipe" 0
 cat files/fix.txt | "$KELVADOR" files/app.bin - /P >"$WORK/out" 2>"$WORK/err"
 status=$?
-expect_output "patch from a pipe" "$patched"
+expect_output "patch from a pipe" "$(counted 3 3 "$patched")"
 expect_status "patch from a pipe" 0
 expect_file_bytes "patch from a pipe" files/app.bin 0x2345y789ABzDEF
 "$KELVADOR" files/app.bin - /P /R <files/fix.txt >"$WORK/out" 2>"$WORK/err"
 status=$?
-expect_output "reversal from a redirection" "$reversed"
+expect_output "reversal from a redirection" "$(counted 3 3 "$reversed")"
 expect_file_bytes "reversal from a redirection" files/app.bin 0123456789ABCDEF
 printf 'no edits here\n' | "$KELVADOR" files/app.bin - /P >"$WORK/out" 2>"$WORK/err"
 status=$?
@@ -177,7 +177,7 @@ expect_output "nothing in the pipe" '\nNo useable data in patch file!\n'
 expect_status "nothing in the pipe" 2
 cp files/fix.txt ./-
 run "$KELVADOR" files/app.bin ./- /P
-expect_output "a file named -" "$patched"
+expect_output "a file named -" "$(counted 3 3 "$patched")"
 expect_file_bytes "a file named -" files/app.bin 0x2345y789ABzDEF
 cd files
 run "$KELVADOR" ../- -
@@ -208,7 +208,7 @@ if command -v flock >/dev/null; then
   exec 9<files/fix.txt
   flock -s 9
   run "$KELVADOR" files/app.bin files/fix.txt /P
-  expect_output "patch file shared with a reader" "$patched"
+  expect_output "patch file shared with a reader" "$(counted 3 3 "$patched")"
   expect_status "patch file shared with a reader" 0
   run "$KELVADOR" files/done.bin files/fix.txt /C
   expect_output "check with a shared patch file" "$in_place"
@@ -235,7 +235,7 @@ for i in 0 1 2 3; do
   wait "${pids[$i]}" || fail "parallel run $i: status $?"
 done
 for name in a b c d; do
-  cmp -s "$WORK/par-$name.out" <(printf "$patched") || fail "parallel run $name: $(head -c 200 "$WORK/par-$name.out")"
+  cmp -s "$WORK/par-$name.out" <(printf "$(counted 149797 149797 "$patched")") || fail "parallel run $name: $(head -c 200 "$WORK/par-$name.out")"
 done
 cmp -s files/par-a.bin files/par-d.bin || fail "parallel runs: the files differ"
 

@@ -13,7 +13,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.environ["TEST_SUPPORT"])
-from kelvador_runner import Folder, PATCHED, run, windows_name  # noqa: E402
+from kelvador_runner import Folder, PATCHED, counted, run, windows_name  # noqa: E402
 
 SCRIPT_RUNNER = [os.environ["KELVADOR_LUA"], os.environ["KELVADOR_SCRIPT"]]
 BLOCK = 131072  # what the listing reads of each file at a time
@@ -114,7 +114,9 @@ def main():
             status, message = run(windows_name(one), windows_name(listing), "/P")
             common = min(len(one_data), len(two_data))
             patched = folder.read("one.bin")
-            if (status, message) != (0, PATCHED) or patched[:common] != two_data[:common] \
+            runs = runs_of(one_data, two_data)
+            want = counted(len(runs), sum(len(run[1]) for run in runs), PATCHED)
+            if (status, message) != (0, want) or patched[:common] != two_data[:common] \
                     or patched[common:] != one_data[common:]:
                 failures.append("case %d: the listing with text did not patch the first file "
                                 "into the second (%d, %r)" % (case, status, message[:200]))

@@ -12,7 +12,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.environ["TEST_SUPPORT"])
-from kelvador_runner import PATCHED, Folder, forced  # noqa: E402
+from kelvador_runner import PATCHED, Folder, counted, forced, uncounted  # noqa: E402
 
 ROADS = {"executable": [os.environ["KELVADOR"]],
          "script road": [os.environ["KELVADOR_LUA"], os.environ["KELVADOR_SCRIPT"]]}
@@ -62,13 +62,16 @@ for road in ROADS:
                 status, output = run(road, target, patch, "/P", *switches)
                 after = folder.read("app.bin")
                 changed = after != data
-                expect(name, (status, output), (0, forced(target, len(switches) == 2, changed=changed)))
+                edits, size = (3, 3) if patch_text == PATCH else (4, 9)
+                expect(name, (status, output),
+                       (0, counted(edits, size, forced(target, len(switches) == 2, changed=changed))))
                 expect(name + ": undo listings", undo_names(folder), ["app.bin.undo.txt"] if changed else [])
                 if not changed:
                     continue
                 # The undo listing is a patch that checks what the run wrote.
                 status, output = run(road, target, target + ".undo.txt", "/P")
-                expect(name + ": undone", (status, output, folder.read("app.bin")), (0, PATCHED, data))
+                expect(name + ": undone", (status, uncounted(output)[0], folder.read("app.bin")),
+                       (0, PATCHED, data))
                 folder.remove_undo()
 
         # A name already taken is never replaced: the next free one is used.
@@ -77,7 +80,7 @@ for road in ROADS:
         folder.file("app.bin.undo.txt", b"mine")
         status, output = run(road, target, patch, "-p", "-f")
         expect(road + ", a taken name", (status, output, folder.read("app.bin.undo.txt")),
-               (0, forced(target, undo=target + ".undo-2.txt"), b"mine"))
+               (0, counted(3, 3, forced(target, undo=target + ".undo-2.txt")), b"mine"))
         folder.remove_undo()
 
         # A listing of many runs, in blocks of the file and across them, put
@@ -111,7 +114,8 @@ for road in ROADS:
                 b"  File:  " + target.encode(),
                 b"  Patch: " + (b"standard input" if piped else listing.encode()) + b" /P /F"])
         status, output = run(road, target, target + ".undo.txt", "/P")
-        expect(road + ", many runs: undone", (result.returncode, status, output, folder.read("app.bin")),
+        expect(road + ", many runs: undone",
+               (result.returncode, status, uncounted(output)[0], folder.read("app.bin")),
                (0, 0, PATCHED, bytes(stale)))
         folder.remove_undo()
 
@@ -119,7 +123,8 @@ for road in ROADS:
         folder.file("app.bin", b"0123456789ABCDEF")
         status, output = run(road, target, patch, "/P", "/F/N")
         expect(road + ", /N", (status, output, undo_names(folder)),
-               (0, b"\n  The file was patched by force. WARNING: A forced patch cannot be reversed!)\n", []))
+               (0, b"\n  Written: 3 edits, 3 bytes.\n"
+                   b"  The file was patched by force. WARNING: A forced patch cannot be reversed!)\n", []))
 
         # An undo listing that cannot be created (its name too long for the
         # file system), or written (past the file-size limit, as on a full

@@ -1,5 +1,6 @@
 """Runs the built tool on files in a temporary folder, for the Python end-to-end tests."""
 import os
+import re
 import subprocess
 import tempfile
 
@@ -63,5 +64,26 @@ def forced(name, reverse=False, undo=None, changed=True):
     undo = undo or name + ".undo.txt"
     return first + ("  The bytes it overwrote are in %s.\n  To undo it: kelvador %s %s /P\n"
                     % (undo, name, undo)).encode()
+
+
+def counted(edits, size, closing):
+    """The closing lines `closing` of a run that wrote `edits` edits of
+    `size` bytes in all, with the line that counts them after the first
+    line feed."""
+    def noun(count, word):
+        return "%d %s%s" % (count, word, "" if count == 1 else "s")
+    line = "\n  Written: %s, %s.\n" % (noun(edits, "edit"), noun(size, "byte"))
+    return line.encode() + closing[1:]
+
+
+def uncounted(output):
+    """The output of a run with its counts line taken out, and the counts
+    (edits, bytes); the output as it is and None where it holds none."""
+    match = re.match(rb"\n  Written: (\d+) edits?, (\d+) bytes?\.\n", output)
+    if not match:
+        return output, None
+    return b"\n" + output[match.end():], (int(match.group(1)), int(match.group(2)))
+
+
 IN_PLACE = b"\n  The patch is already in place. It can be reversed by using the /R switch.\n"
 NOTHING_TO_REVERSE = b"\n  The file already holds the old bytes of every edit. There is nothing to reverse.\n"

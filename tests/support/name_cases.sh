@@ -77,7 +77,7 @@ dot_name_output() {
       printf '\\nComparing files:\\n  %s\\n  %s\\n00000002: 32 78\\n' \
         "$(drive_format "$2")" "$(drive_format two.bin)"
       ;;
-    patch:*) printf '%s' "$patched" ;;
+    patch:*) counted 1 1 "$patched" ;;
     pne:*/) printf '2|%s' "$(drive_format "$2")" ;;
     pne:missing) printf '0|' ;;
     pne:*) printf '1|%s' "$(drive_format "$2")" ;;

@@ -17,6 +17,15 @@ LENGTH_DIFFERS = b"Patch edit data length does not match!\n"
 PAST_END = b"Patch edit data goes past end of file!\n"
 NO_DATA = b"No useable data in patch file!\n"
 QUOTE_NOT_CLOSED = b"Patch edit data has a quote that is not closed!\n"
+ODD_ON_ONE_SIDE = (b"Patch edit data have an odd number of digits on one side only! "
+                   b"The patch may be cut short.\n")
+LETTER = b"Patch edit data hold a letter that is no hexadecimal digit!\n"
+NO_NEW_DATA = b"Patch edit has no new data! The next offset stands in their place.\n"
+NO_BLANK = b"Patch edit offset is not followed by a blank!\n"
+SHORT_OFFSET = b"Patch edit offset has fewer than eight digits!\n"
+LETTERS_PAST_F = frozenset(b"GHIJKLMNOPQRSTUVWXYZghijklmnopqrstuvwxyz")
+LETTERS_AND_DIGITS = frozenset(b"0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ")
+BLANKS = frozenset(b" \t")
 SHOWN = 48  # the most of a line that the line after a refusal shows
 
 
@@ -37,6 +46,10 @@ def location(text, line, first):
 
 class QuoteNotClosed(Exception):
     pass
+
+
+class Refused(Exception):
+    """A mistyped or cut edit: the line that refuses it."""
 
 
 def quoted_bytes(inside):
@@ -79,28 +92,68 @@ def skip_whitespace(text, i):
     return i
 
 
+def at(text, i):
+    return text[i] if i < len(text) else None
+
+
+def run_of(text, i, kinds):
+    while i < len(text) and text[i] in kinds:
+        i += 1
+    return i
+
+
+def short_edit(text, colon):
+    """Whether fewer than eight digits and the colon at `colon` begin what
+    was meant as an edit: blanks, digits, blanks, digits on the line, as
+    many bytes on each side, and no letter or digit right after."""
+    d1 = run_of(text, colon + 1, BLANKS)
+    d2 = run_of(text, d1, HEX_DIGITS)
+    e1 = run_of(text, d2, BLANKS)
+    e2 = run_of(text, e1, HEX_DIGITS)
+    if d1 == colon + 1 or d2 == d1 or e1 == d2 or e2 == e1:
+        return False
+    if at(text, e2) in LETTERS_AND_DIGITS:
+        return False
+    return (d2 - d1 + 1) // 2 == (e2 - e1 + 1) // 2
+
+
 def edit_at(text, line):
     """The edit that begins the line starting at `line`: (offset, old digits,
-    new digits, position after the new data), or None."""
+    new digits, position after the new data), or None. Raises Refused for
+    an edit that was mistyped or cut: fewer than eight digits before the
+    colon of what has an edit's shape, digits right after the colon, a
+    letter G to Z right after data or where the new data begin, a colon
+    right after the new data."""
     i = line
     while i < len(text) and text[i] in BEFORE_OFFSET:
         i += 1
     first = i
     while i < len(text) and text[i] in HEX_DIGITS:
         i += 1
-    if i - first < 8 or i >= len(text) or text[i] != COLON:
+    if i == first or i >= len(text) or text[i] != COLON:
+        return None
+    if i - first < 8:
+        if short_edit(text, i):
+            raise Refused(SHORT_OFFSET)
         return None
     offset = int(text[first:i], 16)
     parts = []
     i += 1
-    for _ in ("old", "new"):
+    for part in ("old", "new"):
         after = skip_whitespace(text, i)
         if after == i:
+            if part == "old" and at(text, i) in HEX_DIGITS:
+                raise Refused(NO_BLANK)
             return None
         digits, i = data_at(text, after)
+        if at(text, i) in LETTERS_PAST_F:
+            if digits or part == "new":
+                raise Refused(LETTER)
         if not digits:
             return None
         parts.append(digits)
+    if at(text, i) == COLON:
+        raise Refused(NO_NEW_DATA)
     return offset, parts[0], parts[1], i
 
 
@@ -128,12 +181,16 @@ def read_patch(text, size):
             found = edit_at(text, line)
         except QuoteNotClosed:
             return QUOTE_NOT_CLOSED + location(text, line, first)
+        except Refused as refusal:
+            return refusal.args[0] + location(text, line, first)
         rest_from = line
         if found is not None:
             offset, old_digits, new_digits, rest_from = found
             old, new = to_bytes(old_digits), to_bytes(new_digits)
             if len(old) != len(new):
                 return LENGTH_DIFFERS + location(text, line, first)
+            if len(old_digits) % 2 != len(new_digits) % 2:
+                return ODD_ON_ONE_SIDE + location(text, line, first)
             if offset + len(old) > size:
                 return PAST_END + location(text, line, first)
             edits.append((offset, old, new))

@@ -5,6 +5,14 @@ patched='\n  The file is patched. The same patch can be reversed by using the /R
 reversed='\n  The file was restored by patch reversal. (Invalid if the patch was forced!)\n'
 forced='\n  The file was patched by force. WARNING: A forced patch cannot be reversed!)\n'
 restored_by_force='\n  The file was restored by force. The old bytes of every edit were written.\n'
+# counted EDITS BYTES CLOSING: the closing lines CLOSING of a run that wrote,
+# with the line that counts what it wrote put after the first line feed.
+counted() {
+  local edits="$1 edits" bytes="$2 bytes"
+  [ "$1" = 1 ] && edits="1 edit"
+  [ "$2" = 1 ] && bytes="1 byte"
+  printf '\\n  Written: %s, %s.\\n%s' "$edits" "$bytes" "${3#'\n'}"
+}
 # forced_undo NAME [r] [SUFFIX]: the closing lines of a forced run (/F, or
 # /F/R with r) on the file the tool names NAME, which saved the bytes it
 # overwrote in NAME.undo.txt (with SUFFIX -2: NAME.undo-2.txt).

@@ -89,8 +89,9 @@ row 1 | grep -qE '^Reading the patch [0-9]+%  [0-9.]+ [KMG]i?B of 256 MiB  .*/s'
   fail "patch progress: row 1 is '$(row 1)'"
 wait_exit
 expect_row "patch's end" 0 "before"
-expect_row "patch's end" 1 "  The file is patched. The same patch can be reversed by using the /R switch."
-expect_row "patch's end" 2 "after"
+expect_row "patch's end" 1 "  Written: 1 edit, 1 byte."
+expect_row "patch's end" 2 "  The file is patched. The same patch can be reversed by using the /R switch."
+expect_row "patch's end" 3 "after"
 no_progress "patch's end" "Reading the patch"
 [ "$(cat app.bin)" = AZCDEFGH ] || fail "patch: app.bin holds $(cat app.bin)"
 

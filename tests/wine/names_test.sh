@@ -18,7 +18,7 @@ reset_case
 printf '@"%s" %%~dp0..\\data\\app.bin %%~dp0..\\fix.txt /P\r\n' \
   "$(printf 'Z:%s' "$KELVADOR_WIN" | tr / '\\')" >"$CASE/bat/patch.bat"
 run "$WINE" cmd /c "$(case_word bat/patch.bat | sed 's/^@/Z/')"
-expect_output "batch file" "$patched"
+expect_output "batch file" "$(counted 1 1 "$patched")"
 expect_status "batch file" 0
 expect_file_bytes "batch file" "$CASE/data/app.bin" 01x3456789
 expect_file_bytes "batch file: the decoy" "$CASE/bat/${CASE##*/}/data/app.bin" 0123456789

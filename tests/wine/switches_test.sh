@@ -64,7 +64,7 @@ reset_case
 (cd "$CASE" && printf '00000002: 32 "\032"\r\n0000000F: 46 47\r\n' |
   "$WINE" "$KELVADOR_WIN" "$(z app.bin)" - /P) >"$WORK/out" 2>"$WORK/err"
 status=$?
-expect_output "patch from a pipe" "$patched"
+expect_output "patch from a pipe" "$(counted 2 2 "$patched")"
 expect_status "patch from a pipe" 0
 expect_file_bytes "patch from a pipe" "$CASE/app.bin" '01\0323456789ABCDEG'
 (cd "$CASE" && printf '00000002: 32 78\n' | "$WINE" "$KELVADOR_WIN" "$(z app.bin)" - /C) >"$WORK/out" 2>"$WORK/err"
@@ -91,7 +91,7 @@ second_status=$?
 wait "$first"
 first_status=$?
 for run_name in a b; do
-  cmp -s "$WORK/par-$run_name.out" <(printf "$patched") ||
+  cmp -s "$WORK/par-$run_name.out" <(printf "$(counted 209716 209716 "$patched")") ||
     fail "parallel run $run_name: $(head -c 200 "$WORK/par-$run_name.out")"
 done
 [ "$first_status$second_status" = 00 ] || fail "parallel runs: statuses $first_status and $second_status"

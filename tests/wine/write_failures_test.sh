@@ -74,10 +74,10 @@ overlap() {
   each_build "overlapping edits, $1" 0 "$2" "$3" "[ \"\$(cat $WORK/o.bin)\" = '$4' ]" \
     tool "$(win "$WORK/o.bin")" "$(win "$WORK/overlap.txt")" /P ${5-}
 }
-overlap "patched" "$patched" "printf 'hello world 0123' >$WORK/o.bin" 'hellO"xorld 0123'
+overlap "patched" "$(counted 2 4 "$patched")" "printf 'hello world 0123' >$WORK/o.bin" 'hellO"xorld 0123'
 overlap "in place" "$in_place" "printf 'hellO\"xorld 0123' >$WORK/o.bin" \
   'hellO"xorld 0123'
-overlap "reversed" "$reversed" "printf 'hellO\"xorld 0123' >$WORK/o.bin" 'hello world 0123' /R
+overlap "reversed" "$(counted 2 4 "$reversed")" "printf 'hellO\"xorld 0123' >$WORK/o.bin" 'hello world 0123' /R
 
 # Times: a close after nothing was written, and a refused patch, keep them.
 printf '00000002: 78 5A\n' >"$WORK/other.txt"
