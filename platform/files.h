@@ -148,6 +148,9 @@ class Files {
   virtual bool rename(const char* from, const char* to) = 0;
   // remove of the C runtime: files only, never a folder or a file in use.
   virtual bool remove(const char* path) = 0;
+  // Whether the name's last component is a symbolic link (lstat). Names of a
+  // system without links never are.
+  virtual bool is_symbolic_link(const char* /*path*/) { return false; }
   // The entry a name in the system's own form leads to; false when it names
   // nothing, and always on a system whose only names are Windows names.
   virtual bool find_native(const char* /*name*/, NativeEntry& /*entry*/) { return false; }

@@ -11,17 +11,18 @@ namespace {
 constexpr size_t kLongestText = 1024;
 constexpr size_t kNameBufferSize = 32768;
 
-// The dialog reads these while it runs; they are rebuilt at every call.
-char filter_list[kLongestText + 2];
+// The dialog reads these while it runs; they are rebuilt at every call. The
+// filter list is the script's whole text, in engine memory: a pattern cut at
+// a fixed length would hide the files it names.
 char message_text[kLongestText + 1];
 char name_buffer[kNameBufferSize];
 
-// The filter text with every bar turned into a NUL, and two NULs after it.
-void build_filter_list(const char* filter, size_t length) {
-  const size_t taken = length < kLongestText ? length : kLongestText;
-  for (size_t i = 0; i < taken; ++i) filter_list[i] = filter[i] == '|' ? '\0' : filter[i];
-  filter_list[taken] = '\0';
-  filter_list[taken + 1] = '\0';
+// The filter text with every bar turned into a NUL, and two NULs after it,
+// into `list` of length + 2 bytes.
+void build_filter_list(char* list, const char* filter, size_t length) {
+  for (size_t i = 0; i < length; ++i) list[i] = filter[i] == '|' ? '\0' : filter[i];
+  list[length] = '\0';
+  list[length + 1] = '\0';
 }
 
 // Index 0: the folder with a closing backslash; then each name.
@@ -57,7 +58,8 @@ int f_dlg(lua_State* L) {
   const char* message = check_string(L, 4, &message_length);
   const bool save = lua_isnoneornil(L, 2) ? false : check_int32(L, 2) != 0;
 
-  build_filter_list(filter, filter_length);
+  char* filter_list = static_cast<char*>(lua_newuserdatauv(L, filter_length + 2, 0));
+  build_filter_list(filter_list, filter, filter_length);
   std::memset(message_text, 0, sizeof message_text);
   std::memcpy(message_text, message, message_length < kLongestText ? message_length : kLongestText);
   std::memset(name_buffer, 0, sizeof name_buffer);

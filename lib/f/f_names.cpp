@@ -16,32 +16,37 @@ int push_result(lua_State* L, bool succeeded) {
   return 1;
 }
 
-// Writes the size rounded up to whole 4-byte words, little-endian, through
-// the whole file whatever its size. False only when the file cannot be opened
-// for it: it must then be left as it is, not removed unprotected.
+// Writes generated words over every byte of the file, the last word cut at
+// the file's end so that the file never grows. False when any of it failed:
+// a file that was not wholly overwritten is kept, not removed unprotected.
+// A symbolic link is removed as a link: the file it leads to is not touched.
 bool overwrite_contents(const char* path) {
   Files& fs = files();
+  if (fs.is_symbolic_link(path)) return true;
   int64_t size = 0;
   if (!fs.stat(path, size) || size == 0) return true;  // the removal alone decides
   const uint64_t words = overwrite_word_count(static_cast<uint64_t>(size));
-  const FileHandle file = fs.create_file(path, FileAccess::kWrite, Disposition::kOpenAlways);
+  const FileHandle file = fs.create_file(path, FileAccess::kWrite, Disposition::kOpenExisting);
   if (file == kInvalidHandle) return false;
+  bool covered = fs.get_file_size(file) == size && fs.set_file_pointer(file, 0, MoveMethod::kBegin) == 0;
   const uint32_t first = static_cast<uint32_t>(fs.rand()) << 16;
   uint32_t x = first + static_cast<uint32_t>(fs.rand());
   unsigned char piece[4096];
-  for (uint64_t done = 0; done < words;) {
+  uint64_t left = static_cast<uint64_t>(size);
+  for (uint64_t done = 0; covered && done < words;) {
     uint32_t length = 0;
     for (; length < sizeof piece && done < words; ++done) {
       x = next_overwrite_word(x);
       for (int shift = 0; shift < 32; shift += 8)
         piece[length++] = static_cast<unsigned char>(x >> shift);
     }
+    if (length > left) length = static_cast<uint32_t>(left);
     uint32_t written = 0;
-    fs.write_file(file, piece, length, written);  // a failed write does not stop the removal
+    covered = fs.write_file(file, piece, length, written) && written == length;
+    left -= length;
   }
-  fs.flush_file_buffers(file);
-  fs.close_handle(file);
-  return true;
+  covered = covered && fs.flush_file_buffers(file);
+  return fs.close_handle(file) && covered;
 }
 
 }  // namespace

@@ -352,6 +352,12 @@ class PosixFiles final : public Files {
     return removed;
   }
 
+  bool is_symbolic_link(const char* name) override {
+    const auto path = linux_path(name, LastComponent::kMustExist);
+    struct stat info;
+    return path && ::lstat(path->c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+  }
+
   bool find_native(const char* name, NativeEntry& entry) override {
     if (is_drive_name(name)) return false;
     auto found = posix::native_entry(name);

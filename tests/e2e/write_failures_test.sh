@@ -38,8 +38,9 @@ if mount -t tmpfs -o size=64k kelvador-test "$DISK" 2>/dev/null; then
   full_disk "write in place" "printf abcdefgh >$DISK/a.bin; cat /dev/zero >$DISK/fill 2>/dev/null" \
     'local h = f.acc(D .. "a.bin", 1) f.pos(h, 3) local r = f.set(h, "XY") f.pos(h, -1)
      c.set(format("%s %s", r, f.acc(h)))' '2 1' a.bin 'abXYefgh'
+  # A failed save leaves the earlier file as it was; a new one stays empty.
   full_disk "save over a file" "printf abcdefgh >$DISK/a.bin" \
-    'c.set(format("%s", f.save(D .. "a.bin", strrep("z", 200000))))' 'nil' a.bin ''
+    'c.set(format("%s", f.save(D .. "a.bin", strrep("z", 200000))))' 'nil' a.bin 'abcdefgh'
   full_disk "save a new file" ":" \
     'c.set(format("%s", f.save(D .. "new.bin", strrep("z", 200000))))' 'nil' new.bin ''
 else
@@ -55,11 +56,12 @@ run limited "$KELVADOR_LUA" -e 'local h = f.acc(arg[1], 1)
 expect_output "size limit, f.set" 'nil 9 1000 1'
 expect_status "size limit, f.set" 0
 [ "$(size_of limit.bin)" = 1008 ] || fail "size limit, f.set: size $(size_of limit.bin)"
+cp limit.bin limit.before
 run limited "$KELVADOR_LUA" -e 'c.set(format("%s", f.save(arg[1], strrep("z", 5000))))' \
   "$(win "$WORK/limit.bin")"
 expect_output "size limit, f.save" 'nil'
 expect_status "size limit, f.save" 0
-expect_file_bytes "size limit, f.save" limit.bin ''
+cmp -s limit.bin limit.before || fail "size limit, f.save: the earlier file changed"
 # Output redirected to a file runs into the limit too: reported, status 2.
 head -c 3000 /dev/zero >zeros.bin
 head -c 3000 /dev/zero | tr '\0' '\1' >ones.bin

@@ -1,7 +1,7 @@
 // A library preloaded into the tool (LD_PRELOAD) to make a write fail, or to
 // cut the file short as another program would, at a chosen call:
 //
-//   KV_FAULT_CALL   pwrite, mmap, munmap or lseek: the call that is counted
+//   KV_FAULT_CALL   pwrite, write, mmap, munmap or lseek: the call that is counted
 //   KV_FAULT_NTH    which one of those calls (1 is the first)
 //   KV_FAULT_DO     "cut:SIZE"  the file of the call is cut to SIZE bytes just
 //                               before it (for munmap: just after, the file of
@@ -148,6 +148,19 @@ off_t lseek(int fd, off_t offset, int whence) {
   return real(fd, offset, whence);
 }
 off_t lseek64(int fd, off_t offset, int whence) { return lseek(fd, offset, whence); }
+
+ssize_t write(int fd, const void* bytes, size_t count) {
+  static const auto real = next<ssize_t (*)(int, const void*, size_t)>("write");
+  if (strikes("write", fd)) {
+    if (fault().kill) die();
+    if (fault().cut < 0) {
+      errno = ENOSPC;
+      return -1;
+    }
+    ::ftruncate(fd, fault().cut);
+  }
+  return real(fd, bytes, count);
+}
 
 time_t time(time_t* out) {
   static const auto real = next<time_t (*)(time_t*)>("time");

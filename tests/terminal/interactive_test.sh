@@ -77,6 +77,15 @@ dialog 1 n e w . t x t Enter
 expect_row "save as" 0 "1 ${folder}|new.txt|nil|nil"
 dialog nil Down Enter Down Enter
 expect_row "into a folder" 0 "1 ${folder}sub\\|inner.txt|nil|nil"
+# A filter list longer than 1,024 characters is taken whole: its last
+# pattern still shows the files it names.
+run_lua "local n = f.dlg('Pick', nil, 'Texts|' .. strrep('*.none;', 150) .. '*.txt', 'Choose well', 'Picked')
+c.set(n .. ' ' .. Picked[1])"
+wait_for "Choose well"
+wait_for "a.txt"
+send Down Down Enter
+wait_exit
+expect_row "long filter" 0 "1 a.txt"
 
 # A cancelled dialog never looks at the variable name; a chosen one does.
 run_lua 'local n = f.dlg("Pick", nil, "All|*", "Choose well", {}) c.set("n=" .. n)'

@@ -107,6 +107,9 @@ lua "f: load and save" 'local all = "" for i = 0, 255 do all = all .. strchar(i)
   c.set(format("%s %s %s %s %s %s\n", f.save(arg[1], all), f.load(arg[1]) == all, f.load(arg[2]),
     f.load(arg[3]), f.save(arg[2], ""), f.load(arg[4])))' \
   "$(w new.bin)" "$(w ten.bin)" "$(w nothere.bin)" "$(w ro.bin)"
+lua "f: save in place, delete overwritten" 'c.set(format("%s %s %s %s %s|", f.save(arg[1], "longer than ten"),
+  f.save(arg[2], "x"), f.load(arg[1]), f.load(arg[2]), f.del(arg[3], 1)))' "$(w ten.bin)" "$(w held.bin)" \
+  "$(w empty.bin)"
 lua "f: rename and delete" 'c.set(format("%s %s %s %s %s %s %s %s %s\n", f.ren(arg[1], arg[2]),
   f.ren(arg[3], arg[2]), f.ren(arg[2], arg[4]), f.del(arg[4]), f.del(arg[4]), f.del(arg[3], 1),
   f.del(arg[5], 1), f.del(arg[6]), f.del(arg[7])))' \

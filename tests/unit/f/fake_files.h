@@ -181,7 +181,7 @@ class FakeFiles final : public Files {
     if (!found) return EntryKind::kNothing;
     const Entry& entry = entries.at(*found);
     if ((entry.attributes & kAttributeDirectory) != 0) return EntryKind::kFolder;
-    size = static_cast<int64_t>(entry.bytes.size());
+    size = static_cast<int64_t>(size_of(entry));
     return EntryKind::kFile;
   }
   bool rename(const char*, const char*) override { return false; }

@@ -154,7 +154,7 @@ TEST_F(WholeFile, DeleteOverwritesOnlyWhenAskedWithOne) {
     EXPECT_FALSE(folder.exists("five.bin")) << c.how;
     const std::string seen = folder.read("seen.bin");
     if (c.overwrites) {
-      EXPECT_EQ(seen.size(), 8u) << c.how;  // two words for five bytes
+      EXPECT_EQ(seen.size(), 5u) << c.how;  // the second word cut: the file never grows
       EXPECT_NE(seen.substr(0, 5), "hello") << c.how;
     } else {
       EXPECT_EQ(seen, "hello") << c.how;
@@ -223,13 +223,17 @@ TEST(DeleteOverwrite, WritesXorshiftWordsFromTwoRandomNumbersLittleEndian) {
     x = next_overwrite_word(x);
     for (int shift = 0; shift < 32; shift += 8) expected += static_cast<char>(x >> shift);
   }
-  EXPECT_EQ(disk.written, expected);
+  EXPECT_EQ(disk.written, expected.substr(0, 5));
   EXPECT_TRUE(disk.entries.empty());
 }
 
-TEST(SaveFailures, ASaveThatFailsLeavesItsFileEmpty) {
+// The old bytes are kept until the new ones are flushed: any failure puts
+// back what the save changed, and the file has its old bytes and size.
+TEST(SaveFailures, ASaveThatFailsLeavesTheOldFileAsItWas) {
   const struct {
-    size_t space;  // bytes the disk can still add, beyond the 3 of the old file
+    const char* old;  // nullptr: no file yet
+    const char* data;
+    size_t space;  // bytes the disk can still add, beyond the old file
     bool short_write;  // the disk gives a short count instead of a failure
     bool fail_flush;
     bool fail_close;
@@ -237,21 +241,33 @@ TEST(SaveFailures, ASaveThatFailsLeavesItsFileEmpty) {
     const char* calls;
     const char* bytes;
   } cases[] = {
-      {SIZE_MAX, false, false, false, "8", "write 8, flush, close", "abcdefgh"},
-      {2, false, false, false, "nil", "write 5, cut 0, flush, close", ""},
-      {2, true, false, false, "nil", "write 5, cut 0, flush, close", ""},
-      {SIZE_MAX, false, true, false, "nil", "write 8, flush, cut 0, flush, close", ""},
+      {"old", "abcdefgh", SIZE_MAX, false, false, false, "8", "write 8, flush, close", "abcdefgh"},
+      {"old", "x", SIZE_MAX, false, false, false, "1", "write 1, cut 1, flush, close", "x"},
+      {"old", "", SIZE_MAX, false, false, false, "0", "cut 0, flush, close", ""},
+      {nullptr, "new", SIZE_MAX, false, false, false, "3", "write 3, flush, close", "new"},
+      {"old", "abcdefgh", 2, false, false, false, "nil", "write 5, write 3, cut 3, flush, close",
+       "old"},
+      {"old", "abcdefgh", 2, true, false, false, "nil", "write 5, write 3, cut 3, flush, close",
+       "old"},
+      {"old", "abcdefgh", SIZE_MAX, false, true, false, "nil",
+       "write 8, flush, write 3, cut 3, flush, close", "old"},
+      // The cut tail goes back too.
+      {"old", "x", SIZE_MAX, false, true, false, "nil",
+       "write 1, cut 1, flush, write 3, cut 3, flush, close", "old"},
+      // A new file that cannot be written stays empty.
+      {nullptr, "abcdefgh", 2, false, false, false, "nil", "write 2, cut 0, flush, close", ""},
       // Flushed, but the close failed: the bytes are there, the result says failure.
-      {SIZE_MAX, false, false, true, "nil", "write 8, flush, close", "abcdefgh"},
+      {"old", "abcdefgh", SIZE_MAX, false, false, true, "nil", "write 8, flush, close", "abcdefgh"},
   };
   for (const auto& c : cases) {
     FakeFiles disk;
-    disk.add("C:\\x.bin", {kAttributeArchive, "", "old"});
+    if (c.old != nullptr) disk.add("C:\\x.bin", {kAttributeArchive, "", c.old});
     disk.space = c.space;
     disk.short_writes_succeed = c.short_write;
     disk.fail_flush = c.fail_flush;
     disk.fail_close = c.fail_close;
-    EXPECT_EQ(run_script("return f.save('C:\\\\x.bin', 'abcdefgh')"), c.result) << c.calls;
+    EXPECT_EQ(run_script(std::string("return f.save('C:\\\\x.bin', '") + c.data + "')"), c.result)
+        << c.calls;
     EXPECT_EQ(disk.call_list(), c.calls);
     EXPECT_EQ(disk.entries["C:\\x.bin"].bytes, c.bytes) << c.calls;
   }
