@@ -8,7 +8,9 @@
 #   applying the listing of two unrelated 48 MiB files
 # with peak memory at most twice the patch's size plus 64 MiB for both
 # applies; then (order.py) the 1,000,000 edits in a random order against file
-# order (time and memory, target 1.5 x) and hostile single lines of 100 MB.
+# order (time and memory, target 1.5 x) and hostile single lines of 100 MB;
+# then (many_edits.py) 1, 3 and 10 million one-byte edits in a random order
+# against the memory bound, checked and applied.
 # Fails when an output differs from the peer's.
 #   bench/run.sh [BUILD-FOLDER] [WORK-FOLDER]
 set -euo pipefail
@@ -28,3 +30,4 @@ if [ "$(cat "$work/stamp" 2>/dev/null)" != "$stamp" ]; then
 fi
 python3 "$here/measure.py" "$build" "$work"
 python3 "$here/order.py" "$build" "$work"
+python3 "$here/many_edits.py" "$build" "$work"

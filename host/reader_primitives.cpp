@@ -11,7 +11,16 @@
 //                                edit starts, and the new count; nil, the line that refuses an
 //                                edit and the position where its offset begins. Whatever it
 //                                stops at is left to the script, also every edit that the
-//                                script refuses as mistyped or cut
+//                                script refuses as mistyped or cut.
+//                                The edits may go into a list of `edits()` given in place of
+//                                offsets (olds and news then nil)
+//   edits()                      a new, empty compact list of a patch's edits
+//                                (lib/f/patch_edits.h), which check and put take in place of
+//                                the offsets table
+//   keep(list, offset, old, new)  adds an edit to the list
+//   columns(list)                three tables that read the list as the script reads a
+//                                patch's edits: offsets, olds and news, each entry looked up
+//                                when it is read
 //   lines(text, i, j)            the count of line ends (LF, CR, or CR LF as one) from position
 //                                i to j; a CR at j is left out when a LF follows it
 #include <algorithm>
@@ -20,6 +29,7 @@
 
 #include "host/primitive_groups.h"
 #include "lib/arguments.h"
+#include "lib/f/patch_edits.h"
 
 namespace kv {
 namespace {
@@ -73,8 +83,7 @@ int64_t offset_value(const unsigned char* text, size_t first, size_t stop) {
 
 // The bytes of the digits in [first, stop), paired from the end: with an odd
 // count the first digit makes a byte by itself.
-void push_digit_bytes(lua_State* L, const unsigned char* text, size_t first, size_t stop,
-                      std::string& scratch) {
+void digit_bytes(const unsigned char* text, size_t first, size_t stop, std::string& scratch) {
   const size_t count = stop - first;
   scratch.resize((count + 1) / 2);
   size_t out = 0;
@@ -82,7 +91,6 @@ void push_digit_bytes(lua_State* L, const unsigned char* text, size_t first, siz
   if (count % 2 == 1) scratch[out++] = static_cast<char>(digit_value(text[i++]));
   for (; i < stop; i += 2)
     scratch[out++] = static_cast<char>(digit_value(text[i]) * 16 + digit_value(text[i + 1]));
-  lua_pushlstring(L, scratch.data(), scratch.size());
 }
 
 int plain_edits(lua_State* L) {
@@ -91,11 +99,15 @@ int plain_edits(lua_State* L) {
   size_t p = static_cast<size_t>(std::max<int64_t>(check_int64(L, 2), 1) - 1);
   const bool ended = lua_toboolean(L, 3) != 0;
   const int64_t size = check_int64(L, 4);
-  check_table(L, 5);
-  check_table(L, 6);
-  check_table(L, 7);
+  PatchEdits* list = to_patch_edits(L, 5);
+  if (list == nullptr) {
+    check_table(L, 5);
+    check_table(L, 6);
+    check_table(L, 7);
+  }
   int64_t n = check_int64(L, 8);
-  std::string scratch;
+  std::string old_bytes;
+  std::string new_bytes;
   while (p < length && (text[p] == '\r' || text[p] == '\n')) {
     size_t q = p;
     while (q < length && (text[q] == '\r' || text[q] == '\n')) ++q;
@@ -134,12 +146,18 @@ int plain_edits(lua_State* L) {
       return 3;
     }
     ++n;
-    lua_pushinteger(L, offset);
-    lua_rawseti(L, 5, n);
-    push_digit_bytes(L, text, d1, d2, scratch);
-    lua_rawseti(L, 6, n);
-    push_digit_bytes(L, text, e1, e2, scratch);
-    lua_rawseti(L, 7, n);
+    digit_bytes(text, d1, d2, old_bytes);
+    digit_bytes(text, e1, e2, new_bytes);
+    if (list != nullptr) {
+      list->add(offset, old_bytes.data(), new_bytes.data(), old_bytes.size());
+    } else {
+      lua_pushinteger(L, offset);
+      lua_rawseti(L, 5, n);
+      lua_pushlstring(L, old_bytes.data(), old_bytes.size());
+      lua_rawseti(L, 6, n);
+      lua_pushlstring(L, new_bytes.data(), new_bytes.size());
+      lua_rawseti(L, 7, n);
+    }
     // The rest of the line is a remark, as a listing with text writes one:
     // passed when the line ends within the text, else left to the script.
     size_t end = e2;
@@ -150,6 +168,59 @@ int plain_edits(lua_State* L) {
   push_whole(L, static_cast<int64_t>(p) + 1);
   push_whole(L, n);
   return 2;
+}
+
+int new_edits(lua_State* L) {
+  push_patch_edits(L);
+  return 1;
+}
+
+PatchEdits& check_edits_list(lua_State* L, int index) {
+  PatchEdits* list = to_patch_edits(L, index);
+  if (list == nullptr) luaL_typeerror(L, index, "edit list");
+  return *list;
+}
+
+int keep_edit(lua_State* L) {
+  PatchEdits& list = check_edits_list(L, 1);
+  const int64_t offset = check_int64(L, 2);
+  size_t old_length = 0;
+  size_t new_length = 0;
+  const char* old_bytes = check_string(L, 3, &old_length);
+  const char* new_bytes = check_string(L, 4, &new_length);
+  if (old_length != new_length) luaL_argerror(L, 4, "not the old data's length");
+  list.add(offset, old_bytes, new_bytes, old_length);
+  return 0;
+}
+
+// The __index of a column: upvalue 1 is the list, upvalue 2 the column
+// (0 offsets, 1 olds, 2 news).
+int column_entry(lua_State* L) {
+  const PatchEdits& list = check_edits_list(L, lua_upvalueindex(1));
+  const lua_Integer column = lua_tointeger(L, lua_upvalueindex(2));
+  int is_integer = 0;
+  const lua_Integer i = lua_tointegerx(L, 2, &is_integer);
+  if (!is_integer || i < 1 || i > list.count()) return push_nil(L);
+  if (column == 0) {
+    push_whole(L, list.offset(i));
+  } else {
+    lua_pushlstring(L, column == 1 ? list.old_bytes(i) : list.new_bytes(i), list.length(i));
+  }
+  return 1;
+}
+
+int edit_columns(lua_State* L) {
+  check_edits_list(L, 1);
+  for (int column = 0; column < 3; ++column) {
+    lua_createtable(L, 0, 0);
+    lua_createtable(L, 0, 1);
+    lua_pushvalue(L, 1);
+    lua_pushinteger(L, column);
+    lua_pushcclosure(L, column_entry, 2);
+    lua_setfield(L, -2, "__index");
+    lua_setmetatable(L, -2);
+  }
+  return 3;
 }
 
 int line_ends(lua_State* L) {
@@ -171,7 +242,8 @@ int line_ends(lua_State* L) {
 
 void add_reader_primitives(lua_State* L) {
   static const luaL_Reg kFunctions[] = {
-      {"plain", plain_edits}, {"lines", line_ends}, {nullptr, nullptr}};
+      {"plain", plain_edits}, {"edits", new_edits}, {"keep", keep_edit},
+      {"columns", edit_columns}, {"lines", line_ends}, {nullptr, nullptr}};
   luaL_setfuncs(L, kFunctions, 0);
 }
 

@@ -83,7 +83,7 @@ end
 -- `torn` are torn between the two.
 local function CheckEdits(h, edits, reverse)
   local offsets, count = edits.offset, edits.count
-  local native = Native.check and Native.check(h, offsets, edits.old, edits.new, count, reverse)
+  local native = Native.check and Native.check(h, edits.list or offsets, edits.old, edits.new, count, reverse)
   local states = native or ScriptStates(h, edits, reverse)
   Progress()
   local matching, inPlace, either, torn = 0, 0, 0, 0
@@ -250,7 +250,7 @@ end
 -- order, a window at a time, and never grows the file.
 local function WriteEdits(h, edits, reverse, size)
   if Native.put then
-    local wrote, why = Native.put(h, edits.offset, edits.old, edits.new, edits.count, reverse, size)
+    local wrote, why = Native.put(h, edits.list or edits.offset, edits.old, edits.new, edits.count, reverse, size)
     Progress()
     return wrote, why
   end

@@ -88,6 +88,14 @@ local LineEnds = Native.lines or function(text, i, j)
   return feeds + returns - couples
 end
 
+-- The edits of a compact list as the tables the rest of the script reads
+-- (`offset`, `old`, `new`), each entry looked up when it is read; `list`
+-- is handed to the host's check and writes as it is.
+local function ListedEdits(list, count)
+  local offsets, olds, news = Native.columns(list)
+  return {count = count, list = list, offset = offsets, old = olds, new = news}
+end
+
 -- The line for a patch file that cannot be opened or read to its end: the
 -- file to patch, opened first and exclusively, keeps itself from being read
 -- as its own patch.
@@ -100,6 +108,17 @@ local function ReadEdits(h, size, length)
   local VALUE, CHAR = T.VALUE, T.CHAR
   local NONE, MORE, UNCLOSED, REFUSED = T.NONE, T.MORE, T.UNCLOSED, T.REFUSED
   local offsets, olds, news, n = {}, {}, {}, 0
+  -- With the host's helpers, the edits go into one compact list instead of
+  -- three tables: millions of small edits then fit in the memory of the
+  -- patch text.
+  local list = Native.edits and Native.edits()
+  local Store
+  if list then
+    local Add = Native.keep
+    Store = function(offset, old, new) Add(list, offset, old, new) end
+  else
+    Store = function(offset, old, new) offsets[n], olds[n], news[n] = offset, old, new end
+  end
   local text, ended, failed = "", false, false
   local read = 0
   -- For the line that says where a refused edit stands: the line ends of
@@ -253,7 +272,7 @@ local function ReadEdits(h, size, length)
     -- Compared without forming offset + length, which the largest offsets overflow.
     if length > size - offset then return "Patch edit data goes past end of file!\n" end
     n = n + 1
-    offsets[n], olds[n], news[n] = offset, old, new
+    Store(offset, old, new)
   end
 
   -- One data entry from `p` on: its digits (quoted text as the digits of
@@ -393,7 +412,7 @@ local function ReadEdits(h, size, length)
       VALUE[x5]) * 16 + VALUE[x6]) * 16 + VALUE[x7]) * 16 + VALUE[x8]
     if offset >= size then return false end
     n = n + 1
-    offsets[n], olds[n], news[n] = offset, CHAR[VALUE[y1] * 16 + VALUE[y2]], CHAR[VALUE[z1] * 16 + VALUE[z2]]
+    Store(offset, CHAR[VALUE[y1] * 16 + VALUE[y2]], CHAR[VALUE[z1] * 16 + VALUE[z2]])
     return true
   end
 
@@ -456,7 +475,7 @@ local function ReadEdits(h, size, length)
   local Plain = Native.plain
   while p and not failed do
     if Plain then
-      p, problem, at = Plain(text, p, ended, size, offsets, olds, news, n)
+      p, problem, at = Plain(text, p, ended, size, list or offsets, olds, news, n)
       if not p then return nil, problem .. Location(at) end
       n = problem
     end
@@ -473,6 +492,7 @@ local function ReadEdits(h, size, length)
   end
   if failed then return nil, UNREADABLE end
   if n == 0 then return nil, "No useable data in patch file!\n" end
+  if list then return ListedEdits(list, n) end
   return {count = n, offset = offsets, old = olds, new = news}
 end
 

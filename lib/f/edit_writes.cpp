@@ -9,6 +9,7 @@
 #include "lib/arguments.h"
 #include "lib/f/file_access.h"
 #include "lib/f/open_files.h"
+#include "lib/f/patch_edits.h"
 
 namespace kv {
 namespace {
@@ -62,7 +63,8 @@ void forget_sorted_keys() {
 class EditList {
  public:
   EditList(lua_State* L, int offsets, int olds, int news, int64_t count)
-      : L_(L), offsets_(offsets), olds_(olds), news_(news), count_(count) {}
+      : L_(L), offsets_(offsets), olds_(olds), news_(news), count_(count),
+        store_(to_patch_edits(L, offsets)) {}
 
   // Reads every edit once: false when one is not an offset and two byte
   // strings of one length.
@@ -94,11 +96,8 @@ class EditList {
       sorted.signature = signature;
       keys_.resize(static_cast<size_t>(count_));
       for (int64_t i = 1; i <= count_; ++i) {
-        lua_rawgeti(L_, offsets_, i);
-        keys_[static_cast<size_t>(i - 1)] = static_cast<uint64_t>(lua_tointeger(L_, -1))
-                                                << kIndexBits |
-                                            static_cast<uint64_t>(i - 1);
-        lua_pop(L_, 1);
+        keys_[static_cast<size_t>(i - 1)] =
+            static_cast<uint64_t>(offset_of(i)) << kIndexBits | static_cast<uint64_t>(i - 1);
       }
       std::sort(keys_.begin(), keys_.end());
       keyed_ = true;
@@ -107,9 +106,7 @@ class EditList {
     file_offsets_.resize(static_cast<size_t>(count_));
     order_.resize(static_cast<size_t>(count_));
     for (int64_t i = 1; i <= count_; ++i) {
-      lua_rawgeti(L_, offsets_, i);
-      file_offsets_[static_cast<size_t>(i - 1)] = lua_tointeger(L_, -1);
-      lua_pop(L_, 1);
+      file_offsets_[static_cast<size_t>(i - 1)] = offset_of(i);
       order_[static_cast<size_t>(i - 1)] = static_cast<uint32_t>(i - 1);
     }
     std::sort(order_.begin(), order_.end(), [this](uint32_t a, uint32_t b) {
@@ -135,7 +132,17 @@ class EditList {
     const auto at = static_cast<size_t>(k);
     if (keyed_) return static_cast<int64_t>(keys_[at] >> kIndexBits);
     if (!ordered_) return file_offsets_[order_[at]];
+    if (store_ != nullptr) return store_->offset(k + 1);
     lua_rawgeti(L_, offsets_, k + 1);
+    const int64_t offset = lua_tointeger(L_, -1);
+    lua_pop(L_, 1);
+    return offset;
+  }
+
+  // The offset of edit number i (1-based, patch order).
+  int64_t offset_of(int64_t i) const {
+    if (store_ != nullptr) return store_->offset(i);
+    lua_rawgeti(L_, offsets_, i);
     const int64_t offset = lua_tointeger(L_, -1);
     lua_pop(L_, 1);
     return offset;
@@ -150,6 +157,12 @@ class EditList {
     }
     // The offset is in the key: only the bytes are looked up.
     edit.offset = offset_of_nth(k);
+    if (store_ != nullptr) {
+      edit.length = store_->length(i);
+      edit.old_bytes = store_->old_bytes(i);
+      edit.new_bytes = store_->new_bytes(i);
+      return i;
+    }
     lua_rawgeti(L_, olds_, i);
     lua_rawgeti(L_, news_, i);
     edit.old_bytes = lua_tolstring(L_, -2, &edit.length);
@@ -161,6 +174,14 @@ class EditList {
   // Edit number i (1-based, patch order). Only strings already in the
   // tables: their bytes stay alive after they leave the stack.
   bool read(int64_t i, Edit& edit) const {
+    if (store_ != nullptr) {
+      if (i > store_->count()) return false;
+      edit.offset = store_->offset(i);
+      edit.length = store_->length(i);
+      edit.old_bytes = store_->old_bytes(i);
+      edit.new_bytes = store_->new_bytes(i);
+      return edit.offset >= 0;
+    }
     lua_rawgeti(L_, offsets_, i);
     lua_rawgeti(L_, olds_, i);
     lua_rawgeti(L_, news_, i);
@@ -180,6 +201,7 @@ class EditList {
   lua_State* L_;
   int offsets_, olds_, news_;
   int64_t count_;
+  const PatchEdits* store_;  // the edits, when they come as one list rather than three tables
   bool ordered_ = true;
   bool keyed_ = false;  // in file order through the sorted keys
   int64_t largest_end_ = 0;
@@ -309,9 +331,11 @@ char edit_state(const char* found, size_t available, const char* expected, const
 
 bool check_arguments(lua_State* L, FileHandle& file, int64_t& count, bool& reverse) {
   file = check_int32(L, 1);
-  check_table(L, 2);
-  check_table(L, 3);
-  check_table(L, 4);
+  if (to_patch_edits(L, 2) == nullptr) {
+    check_table(L, 2);
+    check_table(L, 3);
+    check_table(L, 4);
+  }
   count = check_int64(L, 5);
   reverse = lua_toboolean(L, 6) != 0;
   return count >= 0;

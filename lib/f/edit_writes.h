@@ -2,7 +2,9 @@
 // Handed to the tool script alone, never part of the `f` table.
 //
 // The edits are the tables of a patch: offsets[i] (0-based), olds[i] and
-// news[i] (byte strings of one length) for i = 1..count, in patch order. They
+// news[i] (byte strings of one length) for i = 1..count, in patch order; or
+// the reader's compact list of them (lib/f/patch_edits.h) in place of offsets,
+// with olds and news then unused. They
 // may come in any order and may overlap; where they overlap, the bytes of the
 // edit later in the patch are those the patch leaves. The file is read and
 // written in file order, a window at a time, whatever the patch's order.

@@ -255,9 +255,14 @@ PiecesWritten write_pieces(int fd, const WritePiece* pieces, size_t count, int64
     }
     const int64_t end = std::min({size, start + kWindow, (reach + page - 1) / page * page});
     if (!mappable || !holes.clear(start, end)) {
-      const PiecesWritten result = write_piece(fd, first, at.done, size, wrote);
-      if (result != PiecesWritten::kAll) return result;
-      at = Cursor{at.index + 1, 0};
+      // Every piece that begins in this window goes out as positioned writes,
+      // so that each piece is looked at a bounded number of times however
+      // densely the pieces lie.
+      for (size_t k = at.index; k < upto; ++k) {
+        const PiecesWritten result = write_piece(fd, pieces[k], k == at.index ? at.done : 0, size, wrote);
+        if (result != PiecesWritten::kAll) return result;
+      }
+      at = Cursor{upto, 0};
       continue;
     }
     if (found_short(fd, size)) return wrote ? PiecesWritten::kFailed : PiecesWritten::kNone;
