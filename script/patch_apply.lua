@@ -257,6 +257,11 @@ local function WriteEdits(h, edits, reverse, size)
   return ScriptWrites(h, edits, reverse, size)
 end
 
+-- A patch of at least this many edits, nine in ten of which find neither
+-- their old nor their new bytes, was made for another file: forcing it is
+-- never the advice.
+local ANOTHER_FILE_EDITS = 5
+
 -- The closing line after a check that found edits without their expected
 -- bytes. The file may already hold the patch's result, or hold it in part
 -- after an interrupted run, which may have torn one edit; each case says what
@@ -290,6 +295,12 @@ local function Advise(edits, reverse, check, lines)
     return 2
   end
   local text = "  This patch may be valid. It can be forced with /F, but can not be reversed.\n"
+  local neither = count - check.either - torn
+  if count >= ANOTHER_FILE_EDITS and neither * 10 >= count * 9 then
+    text = "  This patch was made for another file: " .. neither .. " of " .. count ..
+           " edits find neither their old nor their new bytes.\n" ..
+           "  Forcing it would write every edit into a file it does not fit.\n"
+  end
   c.set(gap .. text)
   Tell(text)
   return 2
