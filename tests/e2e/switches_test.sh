@@ -135,11 +135,11 @@ for i in 0 1 2 3 4 {6..19}; do
 done
 cp files/many.bin files/many.orig
 run "$KELVADOR" files/many.bin files/many.txt /C
-expect_output "check, 22 mismatching edits" "\n$expected_lines$(more 2)$refused"
+expect_output "check, 22 mismatching edits" "\n$expected_lines$(more 2)$(another_file 22 23)"
 expect_status "check, 22 mismatching edits" 2
 run "$KELVADOR" files/many.bin files/many.txt /P
 mismatches=$(mismatch 00000000 $(for i in 0 1 2 3 4 6 {7..21}; do printf '%08X ' $((0x40 + i)); done))
-expect_output "patch, 22 mismatching edits" "\n$mismatches$expected_lines$(more 2)$refused"
+expect_output "patch, 22 mismatching edits" "\n$mismatches$expected_lines$(more 2)$(another_file 22 23)"
 expect_status "patch, 22 mismatching edits" 2
 cmp -s files/many.bin files/many.orig || fail "patch, 22 mismatching edits: the file changed"
 

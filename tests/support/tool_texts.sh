@@ -26,6 +26,7 @@ forced_undo() {
 # A forced run that found every byte it writes already there.
 nothing_to_undo='\n  The file was patched by force.\n  It held every byte written already: there is nothing to undo.\n'
 refused='\n  This patch may be valid. It can be forced with /F, but can not be reversed.\n'
+another_file() { printf '\\n  This patch was made for another file: %s of %s edits find neither their old nor their new bytes.\\n  Forcing it would write every edit into a file it does not fit.\\n' "$1" "$2"; }
 # Already in place: the one line after the run's first line feed.
 in_place='\n  The patch is already in place. It can be reversed by using the /R switch.\n'
 nothing_to_reverse='\n  The file already holds the old bytes of every edit. There is nothing to reverse.\n'
