@@ -163,7 +163,8 @@ def advice(target, edits, expected_index, written_index, reverse):
     every edit already holding the bytes to write is no fault (0); every edit
     holding one or the other, or a mix of the two byte by byte (an edit torn
     by an interrupted run), is a partly patched file (2), counted in the
-    patch's direction; anything else is refused (2)."""
+    patch's direction; nine in ten or more of five or more holding neither is
+    a patch for another file (2); anything else is refused (2)."""
     found = [target[offset:offset + len(old)] for offset, old, _ in edits]
     pairs = spans(target, edits, expected_index)
     expected = [f == e for f, (e, _) in zip(found, pairs)]
@@ -181,6 +182,11 @@ def advice(target, edits, expected_index, written_index, reverse):
             partly = b", %d are partly written" % sum(torn)
         return 2, (b"\n  The file is partly patched: %d of %d edits are in place%s.\n"
                    b"  /F completes the patch, /F/R undoes it.\n" % (patched, len(edits), partly))
+    neither = sum(not (e or w or t) for e, w, t in zip(expected, written, torn))
+    if len(edits) >= 5 and neither * 10 >= len(edits) * 9:
+        return 2, (b"\n  This patch was made for another file: %d of %d edits find neither their old nor "
+                   b"their new bytes.\n  Forcing it would write every edit into a file it does not fit.\n"
+                   % (neither, len(edits)))
     return 2, REFUSED
 
 
