@@ -25,6 +25,7 @@
 //                                i to j; a CR at j is left out when a LF follows it
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "host/primitive_groups.h"
@@ -223,17 +224,34 @@ int edit_columns(lua_State* L) {
   return 3;
 }
 
+// Calls `each` with every place of byte `c` in [from, to), found with memchr,
+// which passes many bytes at a time.
+template <typename Each>
+void for_each_byte(char c, const char* from, const char* to, Each each) {
+  while (from < to) {
+    const auto* at = static_cast<const char*>(std::memchr(from, c, static_cast<size_t>(to - from)));
+    if (at == nullptr) return;
+    each(at);
+    from = at + 1;
+  }
+}
+
 int line_ends(lua_State* L) {
   size_t length = 0;
   const char* text = check_string(L, 1, &length);
   const int64_t first = std::max<int64_t>(check_int64(L, 2), 1);
   const int64_t last = std::min<int64_t>(check_int64(L, 3), static_cast<int64_t>(length));
-  int64_t count = 0;
-  for (int64_t k = first - 1; k < last; ++k) {
-    if (text[k] == '\n') ++count;
-    // A CR LF pair is counted at its LF, also when that lies past j.
-    if (text[k] == '\r' && !(static_cast<size_t>(k) + 1 < length && text[k + 1] == '\n')) ++count;
+  if (last < first) {
+    push_whole(L, 0);
+    return 1;
   }
+  // A LF always counts; a CR only when no LF follows it (past j too).
+  const char* end = text + length;
+  int64_t count = 0;
+  for_each_byte('\n', text + first - 1, text + last, [&](const char*) { ++count; });
+  for_each_byte('\r', text + first - 1, text + last, [&](const char* cr) {
+    if (!(cr + 1 < end && cr[1] == '\n')) ++count;
+  });
   push_whole(L, count);
   return 1;
 }
