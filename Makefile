@@ -6,14 +6,16 @@ ASAN_BUILD ?= build-asan
 WIN_BUILD  ?= build-win
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
-# The build and its tests; strace shows the order of a patch's system calls,
-# mandoc checks the manual pages, dpkg-dev and file let CPack work out the
-# Debian package's dependencies, and lintian checks the package.
-PACKAGES   := g++ cmake make liblua5.4-dev libgtest-dev tmux xxd python3 strace mandoc dpkg-dev file \
-              lintian
-# What the demo needs: the compiler, CMake and Lua (and GoogleTest, which
-# configuring asks for; the tests are not built).
-DEMO_PACKAGES := g++ cmake make liblua5.4-dev libgtest-dev
+# The build and its tests; the engine is compiled from Debian's Lua source
+# package at the version of liblua5.4-dev, which dpkg-dev unpacks and patch
+# changes; strace shows the order of a patch's system calls, mandoc checks
+# the manual pages, dpkg-dev and file let CPack work out the Debian package's
+# dependencies, and lintian checks the package.
+PACKAGES   := g++ cmake make liblua5.4-dev dpkg-dev patch libgtest-dev tmux xxd python3 strace mandoc \
+              file lintian
+# What the demo needs: the compiler, CMake and Lua's source (and GoogleTest,
+# which configuring asks for; the tests are not built).
+DEMO_PACKAGES := g++ cmake make liblua5.4-dev dpkg-dev patch libgtest-dev
 # The Windows build and its tests: the cross compiler, dpkg-source for Debian's
 # Lua source package, Wine, and a virtual X display driven by xdotool for the
 # message box and the file dialogs.
@@ -93,11 +95,13 @@ deps-windows: deps
 	fi
 
 # Both programs for 64-bit Windows, linked statically, with the engine built
-# from Debian's Lua source package. The script is embedded by a kelvador-embed
-# built for this machine with the same Lua release, in $(WIN_BUILD)/native.
+# from Debian's Lua source package as on Linux. The script is embedded by a
+# kelvador-embed built for this machine from the same source, in
+# $(WIN_BUILD)/native.
 windows: deps-windows
 	bash cmake/fetch-lua-source.sh $(WIN_BUILD)/lua-source
-	cmake -S . -B $(WIN_BUILD)/native -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+	cmake -S . -B $(WIN_BUILD)/native -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  -DKELVADOR_LUA_SOURCE=$(abspath $(WIN_BUILD))/lua-source
 	cmake --build $(WIN_BUILD)/native -j $(JOBS) --target kelvador-embed kelvador kelvador-lua
 	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 	  -DCMAKE_BUILD_TYPE=Release -DKELVADOR_LUA_SOURCE=$(abspath $(WIN_BUILD))/lua-source \

@@ -42,10 +42,6 @@ int32_t low_32_bits_of_int64(lua_Number value) {
       static_cast<uint32_t>(static_cast<uint64_t>(truncate_to_int64(value))));
 }
 
-void format_number_text(lua_Number value, char* text, size_t size) {
-  std::snprintf(text, size, "%.16g", static_cast<double>(value));
-}
-
 bool is_absent(lua_State* L, int arg) { return lua_type(L, arg) == LUA_TNONE; }
 
 void check_any(lua_State* L, int arg) {
@@ -89,15 +85,9 @@ int32_t optional_int32(lua_State* L, int arg, int32_t default_value) {
 }
 
 const char* check_string(lua_State* L, int arg, size_t* length) {
-  int type = lua_type(L, arg);
-  if (type == LUA_TNUMBER) {
-    char text[32];
-    format_number_text(lua_tonumber(L, arg), text, sizeof text);
-    lua_pushstring(L, text);
-    lua_replace(L, arg);
-  } else if (type != LUA_TSTRING) {
-    raise_type_error(L, arg, "string");
-  }
+  const int type = lua_type(L, arg);
+  if (type != LUA_TNUMBER && type != LUA_TSTRING) raise_type_error(L, arg, "string");
+  // The engine's own conversion, so that c.set(x) writes what x .. "" holds.
   return lua_tolstring(L, arg, length);
 }
 

@@ -1,9 +1,9 @@
 // Argument checks and conversions shared by every native function.
 //
 // They keep the behaviour scripts were written against: numbers are whole
-// 32-bit values truncated toward zero, a number stands in for a string as its
-// "%.16g" text, and a wrong argument raises the stock message
-// "bad argument #N to `name' (reason)".
+// 32-bit values truncated toward zero, a number stands in for a string as the
+// engine writes it ("%.14g", a whole float without ".0"), and a wrong
+// argument raises the stock message "bad argument #N to `name' (reason)".
 //
 // The errors unwind with longjmp: call these before any C++ object with a
 // destructor is alive in the native function.
@@ -27,10 +27,6 @@ int64_t truncate_to_int64(lua_Number value);
 // Truncates toward zero to 64 bits (outside the range: INT64_MIN) and keeps the low 32 bits.
 int32_t low_32_bits_of_int64(lua_Number value);
 
-// The text a number stands for where a string is expected: "%.16g".
-// `size` of 32 holds any number.
-void format_number_text(lua_Number value, char* text, size_t size);
-
 bool is_absent(lua_State* L, int arg);
 
 // Any value, nil included; only a missing argument fails ("value expected").
@@ -48,8 +44,8 @@ uint32_t check_low_32_bits(lua_State* L, int arg);
 // The default only when the argument is absent; an explicit nil is an error.
 int32_t optional_int32(lua_State* L, int arg, int32_t default_value);
 
-// A string, or a number turned into its text in place. The bytes stay valid
-// while the argument stays on the stack.
+// A string, or a number turned into the engine's text for it, in place. The
+// bytes stay valid while the argument stays on the stack.
 const char* check_string(lua_State* L, int arg, size_t* length = nullptr);
 const char* optional_string(lua_State* L, int arg, const char* default_value,
                             size_t* length = nullptr);

@@ -130,13 +130,10 @@ int a_str(lua_State* L) {
   // Raw reads up to the first nil: entries after a gap are not seen.
   for (lua_Integer i = 1; lua_rawgeti(L, 1, i) != LUA_TNIL; ++i) {
     const int type = lua_type(L, -1);
-    if (type == LUA_TSTRING) {
+    if (type == LUA_TSTRING || type == LUA_TNUMBER) {
+      // A number is turned into its text on the stack: the entry stays a number.
+      lua_tolstring(L, -1, nullptr);
       luaL_addvalue(&buffer);
-    } else if (type == LUA_TNUMBER) {
-      char text[32];
-      format_number_text(lua_tonumber(L, -1), text, sizeof text);
-      lua_pop(L, 1);  // the entry stays a number: only its text is added
-      luaL_addstring(&buffer, text);
     } else {
       lua_pop(L, 1);  // tables, functions and the like add nothing
     }

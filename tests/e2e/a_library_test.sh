@@ -69,9 +69,14 @@ run "$KELVADOR_LUA" -e 'a.clk({[0] = 1e300})'
 expect_status "seconds past 64 bits" 1
 expect_stderr_contains "seconds past 64 bits" "bad argument #-1 to \`clk' (number has no integer representation)"
 
+# Numbers print as the engine's patched step writes them, on every road.
+run "$KELVADOR_LUA" -e 'c.set((10 / 2) .. " " .. 2^31 .. " " .. 2^53 .. " " .. 7 / 3 .. format(" %s ", 10 / 2))
+  c.set(10 / 2) c.set(a.str({2^31}, "\n"))'
+expect_output "number text" '5 2147483648 9.007199254741e+15 2.3333333333333 5 52147483648\n'
+
 # The clock past 2038, where a 32-bit count wraps to 1901.
 for clock in 2147483647 2147483648 4102444800; do
-  run env KV_CLOCK=$clock LD_PRELOAD="$FAULT_SHIM" "$KELVADOR_LUA" -e 'c.set(format("%d", a.utc()))'
+  run env KV_CLOCK=$clock LD_PRELOAD="$FAULT_SHIM" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" "$KELVADOR_LUA" -e 'c.set(format("%d", a.utc()))'
   expect_output "clock at $clock" "$clock"
 done
 

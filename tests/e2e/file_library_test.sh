@@ -61,7 +61,7 @@ save_case() {  # NAME EXPECTED-RESULT ENV... : runs the save of 5,000 bytes
   [ "$(stat -c %a "$WORK/saved.bin")" = 640 ] || fail "$name: mode $(stat -c %a "$WORK/saved.bin")"
 }
 (ulimit -f 1 && save_case "save past the size limit" nil)
-save_case "save with a failing write" nil LD_PRELOAD="$FAULT_SHIM" KV_FAULT_CALL=write KV_FAULT_NTH=1 KV_FAULT_DO=fail
+save_case "save with a failing write" nil LD_PRELOAD="$FAULT_SHIM" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" KV_FAULT_CALL=write KV_FAULT_NTH=1 KV_FAULT_DO=fail
 save_case "save" 5000
 
 # Links: a symbolic link still leads to the saved file, hard links stay one file.
@@ -99,7 +99,7 @@ expect_output "delete overwritten" 1
 [ "$(cat "$WORK/del-seen.bin")" != 'fourteen bytes' ] || fail "delete overwritten: not overwritten"
 head -c 5000 /dev/urandom >"$WORK/big-del.bin"
 cp "$WORK/big-del.bin" "$WORK/big-del.copy"
-run env LD_PRELOAD="$FAULT_SHIM" KV_FAULT_CALL=pwrite KV_FAULT_NTH=1 KV_FAULT_DO=fail \
+run env LD_PRELOAD="$FAULT_SHIM" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" KV_FAULT_CALL=pwrite KV_FAULT_NTH=1 KV_FAULT_DO=fail \
   "$KELVADOR_LUA" -e 'c.set(format("%s", f.del(arg[1], 1)))' "$(win big-del.bin)"
 expect_output "delete with a failing overwrite" nil
 cmp -s "$WORK/big-del.bin" "$WORK/big-del.copy" || fail "delete with a failing overwrite: the file changed or went"

@@ -48,6 +48,10 @@ lua "a: past 32 bits" 'c.set(format("%s %s %s|", a.int("123456789A", 16)))
   local t = {2024, 1, 1, 0, 0, 2200000000} a.clk(t) c.set(t[0] .. "\n")'
 lua "a: seconds past 64 bits" 'a.clk({[0] = 1e300})'
 lua "a: wrong argument" 'a.dly()'
+# Number text: the engine's patched step on both builds, by every road.
+lua "numbers: text" 'local t = {10 / 2, 2^31, 2^53, 1e15, 1e16, 7 / 3, -8 / 2, -0.5, 1e-300, 5e-324,
+  1e308 * 10, -1e308 * 10, 9007199254740993, 4294967296 * 4294967296, 4294967296.0 * 4294967296}
+  for i = 1, #t do c.set(t[i]) c.set(" " .. t[i] .. format(" %s|", t[i])) end c.set(a.str(t, ","))'
 lua "a: no keyboard, delays" 'c.set(format("%s|", a.key())) a.dly(-1) a.dly(0) a.dly(2.9) c.set("done")'
 
 # c with output redirected: the page is 256 by 256 and only text arrives.

@@ -67,7 +67,7 @@ TEST(Arguments, ChecksGiveTheStockMessages) {
   for (const Case& c : cases) EXPECT_EQ(testing::run_script(c.code), c.expected) << c.code;
 }
 
-TEST(Arguments, NumbersStandForStringsAsTheirShortestText) {
+TEST(Arguments, NumbersStandForStringsAsTheEngineWritesThem) {
   lua_State* L = luaL_newstate();
   lua_register(L, "echo", echo);
   struct Case {
@@ -78,7 +78,9 @@ TEST(Arguments, NumbersStandForStringsAsTheirShortestText) {
       {"return echo(255)", "255", -7},
       {"return echo(255.0)", "255", -7},
       {"return echo(0.1, '12')", "0.1", 12},
-      {"return echo(2^53, 7.9)", "9007199254740992", 7},
+      {"return echo(2^53, 7.9)", "9.007199254741e+15", 7},
+      {"return echo(7 / 3)", "2.3333333333333", -7},
+      {"return echo(9007199254740993)", "9007199254740993", -7},
       {"return echo(-0.0)", "-0", -7},
       {"return echo('a\\0b', -1.9)", std::string("a\0b", 3), -1},
   };
