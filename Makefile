@@ -8,14 +8,15 @@ JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 # The build and its tests; the engine is compiled from Debian's Lua source
 # package at the version of liblua5.4-dev, which dpkg-dev unpacks and patch
-# changes; strace shows the order of a patch's system calls, mandoc checks
-# the manual pages, dpkg-dev and file let CPack work out the Debian package's
-# dependencies, and lintian checks the package.
-PACKAGES   := g++ cmake make liblua5.4-dev dpkg-dev patch libgtest-dev tmux xxd python3 strace mandoc \
-              file lintian
-# What the demo needs: the compiler, CMake and Lua's source (and GoogleTest,
-# which configuring asks for; the tests are not built).
-DEMO_PACKAGES := g++ cmake make liblua5.4-dev dpkg-dev patch libgtest-dev
+# changes; libxxhash-dev holds the header of the listing's file hash and
+# xxhsum checks it; strace shows the order of a patch's system calls, mandoc
+# checks the manual pages, dpkg-dev and file let CPack work out the Debian
+# package's dependencies, and lintian checks the package.
+PACKAGES   := g++ cmake make liblua5.4-dev dpkg-dev patch libxxhash-dev xxhash libgtest-dev tmux \
+              xxd python3 strace mandoc file lintian
+# What the demo needs: the compiler, CMake, Lua's source and the XXH3 header
+# (and GoogleTest, which configuring asks for; the tests are not built).
+DEMO_PACKAGES := g++ cmake make liblua5.4-dev dpkg-dev patch libxxhash-dev libgtest-dev
 # The Windows build and its tests: the cross compiler, dpkg-source for Debian's
 # Lua source package, Wine, and a virtual X display driven by xdotool for the
 # message box and the file dialogs.

@@ -10,6 +10,13 @@ endif()
 # GCC 12 warns falsely about std::string concatenation when it targets Windows.
 add_compile_options(-Wno-restrict)
 
+# The header-only XXH3 of the listing's file hash, from the build machine's
+# libxxhash-dev: copied alone, so that no other header of the build machine
+# is seen by the cross compiler.
+find_file(KELVADOR_XXHASH_HEADER xxhash.h PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+configure_file(${KELVADOR_XXHASH_HEADER} ${CMAKE_BINARY_DIR}/xxhash/xxhash.h COPYONLY)
+include_directories(SYSTEM ${CMAKE_BINARY_DIR}/xxhash)
+
 # One executable each, with no DLL of the compiler's beside it.
 add_link_options(-static -static-libgcc -static-libstdc++)
 link_libraries(user32 gdi32 comdlg32)

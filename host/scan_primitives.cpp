@@ -5,18 +5,21 @@
 //
 //   differ(s1, s2 [, from])      first position from `from` on where the bytes differ, or nil
 //   agree(s1, s2 [, from])       first position from `from` on where the bytes agree, or nil
-//   runs(s1, s2, base [, from [, text]])  the listing lines of the runs of differing bytes
+//   runs(s1, s2, base [, from [, text [, sum]]])  the listing lines of the runs of differing bytes
 //                                from `from` on that end before the common end (offsets are
 //                                base + position - 1), each ended by its bytes as text when
-//                                `text` is true (see TextPart in script/shared.lua), and the
-//                                position where a run reaching that end starts, or nil
+//                                `text` is true (see TextPart in script/shared.lua); the
+//                                position where a run reaching that end starts, or nil; the
+//                                edit checksum `sum` fed with those runs (host/edit_checksum.h)
+//                                and their count
 //   tally(s1, s2, from, to [, before])  over positions `from` to `to` (cut to the common
 //                                length): how many bytes differ, how many runs of differing
 //                                bytes begin there (a run that goes on from the byte before
 //                                `from`, when `before` is true, is not counted again), and the
 //                                positions of the first and the last differing byte, or nil
-//   skip(h1, h2, limit)          reads two open files (`f.acc` handles) on from their current
-//                                positions while their bytes agree, at most `limit` bytes;
+//   skip(h1, h2, limit [, hasher1, hasher2])  reads two open files (`f.acc` handles) on from
+//                                their current positions while their bytes agree, at most
+//                                `limit` bytes, adding them to the files' hashers;
 //                                leaves both just after the agreeing bytes and gives their
 //                                count. It stops early, there too, where a file gives no more
 //                                bytes or a read fails. Where both files have a hole (a sparse
@@ -26,6 +29,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "host/edit_checksum.h"
+#include "host/file_hash.h"
 #include "host/primitive_groups.h"
 #include "host/progress.h"
 #include "lib/arguments.h"
@@ -188,6 +193,8 @@ int runs(lua_State* L) {
   const int64_t base = check_int64(L, 3);
   size_t p = check_from(L, 4);
   const bool text = lua_toboolean(L, 5) != 0;
+  auto sum = lua_isnoneornil(L, 6) ? kEditSumStart : static_cast<uint64_t>(check_int64(L, 6));
+  int64_t count = 0;
   luaL_Buffer buffer;
   luaL_buffinit(L, &buffer);
   size_t open = pair.common;  // where a run reaching the end starts
@@ -199,13 +206,17 @@ int runs(lua_State* L) {
       open = start;
       break;
     }
-    add_run_line(&buffer, static_cast<uint64_t>(base + static_cast<int64_t>(start)),
-                 pair.one + start, pair.two + start, stop - start, text);
+    const auto offset = static_cast<uint64_t>(base + static_cast<int64_t>(start));
+    add_run_line(&buffer, offset, pair.one + start, pair.two + start, stop - start, text);
+    sum = edit_sum_edit(sum, offset, pair.one + start, pair.two + start, stop - start);
+    ++count;
     p = stop + 1;
   }
   luaL_pushresult(&buffer);
   push_position_or_nil(L, open, pair.common);
-  return 2;
+  lua_pushinteger(L, static_cast<lua_Integer>(sum));
+  push_whole(L, count);
+  return 4;
 }
 
 int tally(lua_State* L) {
@@ -258,6 +269,8 @@ int skip(lua_State* L) {
   const FileHandle file1 = check_int32(L, 1);
   const FileHandle file2 = check_int32(L, 2);
   const int64_t limit = check_int64(L, 3);
+  FileHash* const hash1 = optional_file_hash(L, 4);
+  FileHash* const hash2 = optional_file_hash(L, 5);
   static unsigned char* const buffers = new unsigned char[2 * kSkipPiece];
   unsigned char* const bytes1 = buffers;
   unsigned char* const bytes2 = buffers + kSkipPiece;
@@ -283,6 +296,8 @@ int skip(lua_State* L) {
           break;
         }
         count += zeros;
+        if (hash1) hash1->add_zeros(zeros);
+        if (hash2) hash2->add_zeros(zeros);
         progress().advance(zeros);
         continue;
       }
@@ -295,6 +310,8 @@ int skip(lua_State* L) {
     const uint32_t common = std::min(got1, got2);
     const auto agreeing = static_cast<uint32_t>(first_difference(bytes1, bytes2, 0, common));
     count += agreeing;
+    if (hash1) hash1->add(bytes1, agreeing);
+    if (hash2) hash2->add(bytes2, agreeing);
     progress().advance(agreeing);
     if (agreeing < asked) {
       // Back to the first byte that differs or was not given.

@@ -6,6 +6,7 @@
 //   host/write_primitives.cpp    check, put, patching, create
 //   host/console_primitives.cpp  progress, tell, pager, interrupt
 //   host/name_primitives.cpp     kind, share, input
+//   host/proof_primitives.cpp    hasher, hash, hash_rest, digest, edit_sum, edits_sum
 //
 // and `version`, the program's version as the build names it ("2.0").
 #include "host/tool_primitives.h"
@@ -25,6 +26,7 @@ int push_tool_primitives(lua_State* L) {
   add_write_primitives(L);
   add_console_primitives(L);
   add_name_primitives(L);
+  add_proof_primitives(L);
   lua_pushliteral(L, KELVADOR_VERSION);
   lua_setfield(L, -2, "version");
   return 1;

@@ -45,8 +45,13 @@ local function CompareFiles(path1, path2, size1, size2, withText)
   end
   f.pos(h1, 1)
   f.pos(h2, 1)
-  c.set("Comparing files:\n  " .. Printable(path1) .. "\n  " .. Printable(path2) .. "\n")
+  c.set("Comparing files:\n  " .. Printable(path1) .. "\n  " .. Printable(path2) .. "\n" ..
+        ListingProof.MARKER .. "\n")
 
+  -- The proof of the end line: the runs listed, their checksum, and each
+  -- file's hash over all its bytes (the native helpers alone compute those).
+  local listed, sum = 0, SUM_START
+  local hash1, hash2 = Native.hasher and Native.hasher(), Native.hasher and Native.hasher()
   -- The run that reached the end of the blocks read so far: its 0-based
   -- offset (nil when none is open), its length, and its bytes, a piece per
   -- block. Once it is longer than 32 bytes its line's first half is written
@@ -55,6 +60,7 @@ local function CompareFiles(path1, path2, size1, size2, withText)
   local runStart, runLength, pieces1, pieces2, texts1, count
 
   local function Continue(piece1, piece2)
+    sum = SumBytes(sum, piece1)
     count = count + 1
     pieces2[count] = piece2
     if withText then texts1[count] = piece1 end
@@ -73,12 +79,15 @@ local function CompareFiles(path1, path2, size1, size2, withText)
 
   local function Open(offset, piece1, piece2)
     runStart, runLength, pieces1, pieces2, count = offset, 0, {}, {}, 0
+    sum = SumWord(sum, offset)
     texts1 = withText and {} or nil
     Continue(piece1, piece2)
   end
 
   local function Close(piece1, piece2)
     Continue(piece1, piece2)
+    for k = 1, count do sum = SumBytes(sum, pieces2[k]) end
+    sum, listed = SumWord(sum, runLength), listed + 1
     if pieces1 then
       Emit(RunLine(runStart, a.str(pieces1), a.str(pieces2), withText))
     else
@@ -103,12 +112,16 @@ local function CompareFiles(path1, path2, size1, size2, withText)
   while remaining > 0 and not short do
     Progress("Comparing", base, total, true)
     if quiet then
-      local same = Skip(h1, h2, remaining)
+      local same = Skip(h1, h2, remaining, hash1, hash2)
       base, remaining, size = base + same, remaining - same, QUIET
       if remaining == 0 then break end
     end
     local n = remaining < size and remaining or size
     local b1, b2 = f.get(h1, n) or "", f.get(h2, n) or ""
+    if hash1 then
+      Native.hash(hash1, b1)
+      Native.hash(hash2, b2)
+    end
     -- A file that gives fewer bytes than its size (it shrank, or it is no
     -- plain file) ends the comparison where the bytes of either ran out.
     if #b1 < n then
@@ -129,7 +142,8 @@ local function CompareFiles(path1, path2, size1, size2, withText)
       end
     end
     if from then
-      local lines, open = Runs(b1, b2, base, from, withText)
+      local lines, open, after, found = Runs(b1, b2, base, from, withText, sum)
+      sum, listed = after, listed + found
       if lines ~= "" then Emit(lines) end
       if open then Open(base + open - 1, sub(b1, open, m), sub(b2, open, m)) end
     end
@@ -141,10 +155,24 @@ local function CompareFiles(path1, path2, size1, size2, withText)
   Progress()
   if runStart then Close("", "") end
   FlushOutput()
+  -- The bytes past the common length count in the longer file's hash.
+  local digest1, digest2
+  if hash1 and not short then
+    local common = size1 < size2 and size1 or size2
+    if Native.hash_rest(hash1, h1, size1 - common) < size1 - common then
+      short = "source"
+    elseif Native.hash_rest(hash2, h2, size2 - common) < size2 - common then
+      short = "second"
+    end
+    digest1, digest2 = Native.digest(hash1), Native.digest(hash2)
+  end
   f.acc(h1)
   f.acc(h2)
+  -- No end line: the listing of a file not read to its end is refused as a patch.
   if short then return Failure("The " .. short .. " file could not be read to its end!\n") end
 
   LengthLine(size1, size2)
+  c.att(7)
+  c.set(ListingProof.EndLine(listed, sum, size1, size2, digest1, digest2))
   return 0
 end

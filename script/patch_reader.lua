@@ -397,11 +397,59 @@ local function ReadEdits(h, size, length)
     return (d2 - d1 + 1) // 2 == (e2 - e1 + 1) // 2
   end
 
+  -- The marker line and the end line of a listing (script/listing_proof.lua),
+  -- as comment text holds them: how many of each, the end line's text and
+  -- the location line of the first of each.
+  local proof = {markers = 0, ends = 0}
+  local MARKER, END = ListingProof.MARKER, ListingProof.END
+
+  -- Looks at the comment lines that begin (after their line break) from
+  -- `from` to `to`, each whole in the text, for the marker and the end line.
+  local function ProofLines(from, to)
+    local s = find(text, "[\r\n]", from)
+    while s and s <= to do
+      local e = find(text, "[\r\n]", s + 1)
+      local line = sub(text, s + 1, (e or #text + 1) - 1)
+      if line == MARKER then
+        proof.markers = proof.markers + 1
+        proof.markerAt = proof.markerAt or Location(s + 1)
+      elseif sub(line, 1, #END) == END then
+        proof.ends = proof.ends + 1
+        proof.line = proof.line or line
+        proof.endAt = proof.endAt or Location(s + 1)
+        proof.closed = e ~= nil
+      end
+      s = e
+    end
+  end
+
+  -- Where the last line of the text begins (its line break), when it may
+  -- still grow into the marker or the end line; nil otherwise.
+  local function OpenProofLine()
+    local last = #text
+    local stop = last > ListingProof.LONGEST and last - ListingProof.LONGEST or 1
+    for i = last, stop, -1 do
+      local c = byte(text, i)
+      if c == 10 or c == 13 then
+        local line = sub(text, i + 1)
+        if sub(MARKER, 1, #line) == line or sub(END, 1, #line) == line or sub(line, 1, #END) == END then
+          return i
+        end
+        return nil
+      end
+    end
+    return nil
+  end
+
   -- Where to keep the text from when no edit begins in it from `p` on: its
-  -- last line if that may still become the start of an edit, otherwise its
-  -- last character, which tells whether the next piece begins a line.
+  -- last line if that may still become the start of an edit, the marker or
+  -- the end line, otherwise its last character, which tells whether the next
+  -- piece begins a line.
   local function TailFrom(p)
-    return find(text, T.OPEN_TAIL, p) or #text
+    local keep = find(text, T.OPEN_TAIL, p) or #text
+    local proofLine = OpenProofLine()
+    if proofLine and proofLine >= p and proofLine < keep then keep = proofLine end
+    return keep
   end
 
   -- Keeps the one-byte edit whose offset begins at `o`, in the layout of
@@ -426,10 +474,16 @@ local function ReadEdits(h, size, length)
     if not o1 then
       start, _, o1, o2 = find(text, T.EDIT_START, p)
       if not start then
-        if ended then return false end
-        Refill(TailFrom(p))
+        if ended then
+          ProofLines(p, #text)
+          return false
+        end
+        local keep = TailFrom(p)
+        ProofLines(p, keep - 1)
+        Refill(keep)
         return 1
       end
+      ProofLines(p, start - 1)
       if o2 - o1 < 8 then
         local edit = ShortEdit(o2)
         if edit == MORE then
@@ -491,6 +545,17 @@ local function ReadEdits(h, size, length)
     end
   end
   if failed then return nil, UNREADABLE end
+  -- The location line of the patch's last line that holds more than blanks.
+  local function LastLineLocation()
+    local i = #text
+    while i >= 1 and find(CHAR[byte(text, i)], T.SPACE) do i = i - 1 end
+    if i < 1 then return "" end
+    while i > 1 and byte(text, i - 1) ~= 10 and byte(text, i - 1) ~= 13 do i = i - 1 end
+    return Location(i)
+  end
+  local problem = ListingProof.Problem(proof, {count = n, offset = offsets, old = olds, new = news},
+                                       LastLineLocation)
+  if problem then return nil, problem end
   if n == 0 then return nil, "No useable data in patch file!\n" end
   if list then return ListedEdits(list, n) end
   return {count = n, offset = offsets, old = olds, new = news}

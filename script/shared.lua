@@ -123,22 +123,43 @@ local function RunLine(offset, bytes1, bytes2, withText)
   return format("%08X: %s%s%s%s\n", offset, hex1, separator, hex2, text)
 end
 
+-- The checksum of a listing's edits, which its end line carries (see
+-- host/edit_checksum.h): FNV-1a over 64 bits, fed for each edit in order its
+-- offset as one word, its old bytes, its new bytes and its length as one
+-- word. The engine's integers wrap around as the native helper's do.
+local SUM_START, SUM_PRIME = 0xCBF29CE484222325, 0x100000001B3
+
+local function SumWord(sum, word)
+  return (sum ~ word) * SUM_PRIME
+end
+
+local SumBytes = Native.edit_sum or function(sum, bytes)
+  for i = 1, #bytes do sum = (sum ~ byte(bytes, i)) * SUM_PRIME end
+  return sum
+end
+
+local function SumEdit(sum, offset, old, new)
+  return SumWord(SumBytes(SumBytes(SumWord(sum, offset), old), new), #old)
+end
+
 -- The listing lines of the runs of differing bytes from `from` (1 when
 -- absent) on that end before the two strings' common end, the offset of
 -- position p being base + p - 1, with their bytes as text when `withText`;
--- and the position where a run that reaches the common end starts, or nil.
-local Runs = Native.runs or function(s1, s2, base, from, withText)
+-- the position where a run that reaches the common end starts, or nil; and
+-- the edit checksum `sum` fed with the runs listed, and their number.
+local Runs = Native.runs or function(s1, s2, base, from, withText, sum)
   local lines, count = {}, 0
   local p = from or 1
   while true do
     local start = Differ(s1, s2, p)
     if not start then break end
     local stop = Agree(s1, s2, start + 1)
-    if not stop then return a.str(lines), start end
+    if not stop then return a.str(lines), start, sum, count end
     count = count + 1
-    lines[count] = RunLine(base + start - 1, sub(s1, start, stop - 1), sub(s2, start, stop - 1),
-                           withText)
+    local old, new = sub(s1, start, stop - 1), sub(s2, start, stop - 1)
+    lines[count] = RunLine(base + start - 1, old, new, withText)
+    sum = SumEdit(sum, base + start - 1, old, new)
     p = stop + 1
   end
-  return a.str(lines), nil
+  return a.str(lines), nil, sum, count
 end

@@ -149,7 +149,9 @@ do
     local patchName = patchPath == STANDARD_INPUT and "standard input" or Printable(patchPath)
     local undo = NewUndo(path, "Undo listing: the bytes that a forced patch overwrote; /P puts them back.\n" ..
                                "  File:  " .. Printable(path) .. "\n  Patch: " .. patchName ..
-                               (reverse and " /P /F /R\n" or " /P /F\n"))
+                               (reverse and " /P /F /R\n" or " /P /F\n") .. ListingProof.MARKER .. "\n")
+    -- Its end line, as a listing's: the runs and their checksum.
+    local listed, sum = 0, SUM_START
     local order = Ordered(offsets, count)
     local j = 1
     while j <= count and not undo.failed do
@@ -176,10 +178,16 @@ do
         break
       end
       local after = After(before, start, order, first, j - 1, offsets, pieces, overlapping)
-      local lines, open = Runs(after, before, start, 1, false)
+      local lines, open, runsSum, found = Runs(after, before, start, 1, false, sum)
       Add(undo, lines)
-      if open then Add(undo, RunLine(start + open - 1, sub(after, open), sub(before, open), false)) end
+      sum, listed = runsSum, listed + found
+      if open then
+        local old, new = sub(after, open), sub(before, open)
+        Add(undo, RunLine(start + open - 1, old, new, false))
+        sum, listed = SumEdit(sum, start + open - 1, old, new), listed + 1
+      end
     end
+    if listed > 0 then Add(undo, ListingProof.EndLine(listed, sum)) end
     Flush(undo)
     if undo.h and not f.acc(undo.h) and not undo.failed then
       undo.failed = "The undo listing " .. Printable(undo.name) ..

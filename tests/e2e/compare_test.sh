@@ -1,6 +1,7 @@
 # The comparison listing, with output redirected (the file checks before it
 # are in outcomes_test.sh).
 source "$TEST_SUPPORT/e2e.sh"
+source "$TEST_SUPPORT/tool_texts.sh"
 
 cd "$WORK"
 # A name as the heading shows it, as printf format text: a file of $WORK, or
@@ -8,17 +9,17 @@ cd "$WORK"
 shown() {
   case $1 in C:*) printf '%s' "$1" ;; *) win "$1" ;; esac | sed 's/\\/\\\\/g; s/%/%%/g'
 }
-heading() { printf '\\nComparing files:\\n  %s\\n  %s\\n' "$(shown "$1")" "$(shown "$2")"; }
+heading() { printf '\\nComparing files:\\n  %s\\n  %s\\n%s' "$(shown "$1")" "$(shown "$2")" "$marker"; }
 
 printf 'ABCDEFGHIJKLMNOP' >one.bin
 printf 'ABxyEFGHIJKLMNOQRS' >two.bin
 run "$KELVADOR" "$(win one.bin)" "$(win two.bin)"
-expect_output "worked example" "$(heading one.bin two.bin)00000002: 4344 7879\n0000000F: 50 51\nFile 2 is longer than File 1 by 2 bytes.\n"
+expect_output "worked example" "$(heading one.bin two.bin)00000002: 4344 7879\n0000000F: 50 51\nFile 2 is longer than File 1 by 2 bytes.\n$(end_line one.bin two.bin)"
 expect_status "worked example" 0
 
 # The names shown are the names on disk, whatever case the command line used.
 run "$KELVADOR" "$(win ONE.BIN | tr a-z A-Z)" "$(win two.bin)"
-expect_output "names as stored" "$(heading one.bin two.bin)00000002: 4344 7879\n0000000F: 50 51\nFile 2 is longer than File 1 by 2 bytes.\n"
+expect_output "names as stored" "$(heading one.bin two.bin)00000002: 4344 7879\n0000000F: 50 51\nFile 2 is longer than File 1 by 2 bytes.\n$(end_line one.bin two.bin)"
 
 # name  file-one  file-two  expected lines after the heading
 cases=(
@@ -36,17 +37,17 @@ for entry in "${cases[@]}"; do
   printf "$one" >x.bin
   printf "$two" >y.bin
   run "$KELVADOR" "$(win x.bin)" "$(win y.bin)"
-  expect_output "$name" "$(heading x.bin y.bin)$expected"
+  expect_output "$name" "$(heading x.bin y.bin)$expected$(end_line x.bin y.bin)"
   expect_status "$name" 0
 done
 
 # 32 differing bytes fit one line; 33 put the second file's bytes on the next.
 head -c 32 /dev/zero >z32.bin; head -c 32 /dev/zero | tr '\0' '\1' >o32.bin
 run "$KELVADOR" "$(win z32.bin)" "$(win o32.bin)"
-expect_output "32-byte run" "$(heading z32.bin o32.bin)00000000: $(printf '00%.0s' {1..32}) $(printf '01%.0s' {1..32})\n"
+expect_output "32-byte run" "$(heading z32.bin o32.bin)00000000: $(printf '00%.0s' {1..32}) $(printf '01%.0s' {1..32})\n$(end_line z32.bin o32.bin)"
 head -c 33 /dev/zero >z33.bin; head -c 33 /dev/zero | tr '\0' '\1' >o33.bin
 run "$KELVADOR" "$(win z33.bin)" "$(win o33.bin)"
-expect_output "33-byte run" "$(heading z33.bin o33.bin)00000000: $(printf '00%.0s' {1..33})\n          $(printf '01%.0s' {1..33})\n"
+expect_output "33-byte run" "$(heading z33.bin o33.bin)00000000: $(printf '00%.0s' {1..33})\n          $(printf '01%.0s' {1..33})\n$(end_line z33.bin o33.bin)"
 
 # A run that crosses the tool's internal blocks (128 KiB) is still one line.
 python3 - <<'PY'
@@ -114,14 +115,16 @@ printf 'AB' >"$(printf 'line\n00000000: 41 5A')"
 printf 'AB' >'00000000: 41 5A'
 printf 'AC' >third.bin
 run "$KELVADOR" "$(win "$(printf 'line\n00000000: 41 5A')")" "$(win '00000000: 41 5A')"
-expect_output "names with a line feed and a colon" "$(heading 'line?00000000: 41 5A' '00000000: 41 5A')"
+expect_output "names with a line feed and a colon" \
+  "$(heading 'line?00000000: 41 5A' '00000000: 41 5A')$(end_line "$(printf 'line\n00000000: 41 5A')" '00000000: 41 5A')"
 expect_status "names with a line feed and a colon" 0
 run "$KELVADOR" "$(win "$(printf 'tab\tcr\rdel\177')")" "$(win third.bin)"
 expect_output "a missing name with control characters" '\nThe source file does not exist!\n'
 expect_status "a missing name with control characters" 2
 printf 'AB' >"$(printf 'tab\tcr\rdel\177')"
 run "$KELVADOR" "$(win "$(printf 'tab\tcr\rdel\177')")" "$(win third.bin)"
-expect_output "tab, carriage return and delete" "$(heading 'tab?cr?del?' third.bin)00000001: 42 43\n"
+expect_output "tab, carriage return and delete" \
+  "$(heading 'tab?cr?del?' third.bin)00000001: 42 43\n$(end_line "$(printf 'tab\tcr\rdel\177')" third.bin)"
 expect_status "tab, carriage return and delete" 0
 
 # Neither file changes.

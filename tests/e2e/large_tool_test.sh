@@ -45,13 +45,34 @@ FFFFFFFF: 01 44
 run "$KELVADOR" one.bin two.bin
 expect_status "listing" 0
 expect_empty_stderr "listing"
-expect_output "listing" "\nComparing files:\n  $WORK/one.bin\n  $WORK/two.bin\n${listing_lines}File 2 is longer than File 1 by 3 bytes.\n"
+# The end line from the runs above, and the files' hashes as xxhsum gives them.
+listing_end=$(python3 - "$TEST_SUPPORT" "$runs" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[1])
+import listing_proof
+edits = []
+for line in sys.argv[2].splitlines():
+    offset, old, new = line.split()
+    new = bytes.fromhex(new)
+    edits.append((int(offset), bytes(len(new)) if old == "-" else bytes.fromhex(old), new))
+sys.stdout.write(listing_proof.end_line("one.bin", "two.bin", edits=edits).decode().replace("\n", "\\n"))
+PY
+)
+expect_output "listing" "\nComparing files:\n  $WORK/one.bin\n  $WORK/two.bin\n$marker${listing_lines}File 2 is longer than File 1 by 3 bytes.\n$listing_end"
 cp out fix.txt
 
 # The exact difference in size, both ways.
 printf 'x' >small.bin
 run "$KELVADOR" small.bin one.bin
-expect_output "size line" "\nComparing files:\n  $WORK/small.bin\n  $WORK/one.bin\n00000000: 78 00\nFile 2 is longer than File 1 by 5368709119 bytes.\n"
+small_end=$(python3 - "$TEST_SUPPORT" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[1])
+import listing_proof
+line = listing_proof.end_line("small.bin", "one.bin", edits=[(0, b"x", b"\0")])
+sys.stdout.write(line.decode().replace("\n", "\\n"))
+PY
+)
+expect_output "size line" "\nComparing files:\n  $WORK/small.bin\n  $WORK/one.bin\n${marker}00000000: 78 00\nFile 2 is longer than File 1 by 5368709119 bytes.\n$small_end"
 
 # The patch round trip on a sparse copy of the first file.
 cp --sparse=always one.bin app.bin

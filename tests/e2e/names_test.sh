@@ -3,6 +3,7 @@
 # characters), which follow the system's rules, and drive names, which keep
 # the Windows rules.
 source "$TEST_SUPPORT/e2e.sh"
+source "$TEST_SUPPORT/tool_texts.sh"
 
 mkdir -p "$WORK/home/sub" "$WORK/other"
 cd "$WORK/home"
@@ -45,6 +46,7 @@ cases=(
   "$(drive "$home/link.bin")|$(drive "$home/link.bin")"
   "Q:\\one.bin|missing"
 )
+listing_end=$(end_line one.bin two.bin)
 for entry in "${cases[@]}"; do
   IFS='|' read -r name shown <<<"$entry"
   run "$KELVADOR" "$name" two.bin
@@ -56,7 +58,7 @@ for entry in "${cases[@]}"; do
     expect_status "'$name'" 2
   else
     expect_output "'$name'" "$(printf '\\nComparing files:\\n  %s\\n  %s\\n' \
-      "${shown//\\/\\\\}" "$home/two.bin")00000002: 43 78\n00000007: 48 7A\n"
+      "${shown//\\/\\\\}" "$home/two.bin")${marker}00000002: 43 78\n00000007: 48 7A\n$listing_end"
     expect_status "'$name'" 0
   fi
 done

@@ -76,8 +76,8 @@ expect_status "empty switch" 2
 truncate -s 2G 'files/huge?.bin'
 run "$KELVADOR" 'files/huge?.bin' files/two.bin
 expect_output "2 GiB native name with ?" "\nComparing files:\n  $WORK/files/huge?.bin\n  $WORK/files/two.bin
-00000000: $(printf '0%.0s' {1..32}) 4142434445464748494A4B4C4D4E4F50
-File 1 is longer than File 2 by 2147483632 bytes.\n"
+${marker}00000000: $(printf '0%.0s' {1..32}) 4142434445464748494A4B4C4D4E4F50
+File 1 is longer than File 2 by 2147483632 bytes.\n$(end_line 'files/huge?.bin' files/two.bin)"
 expect_status "2 GiB native name with ?" 0
 rm 'files/huge?.bin'
 

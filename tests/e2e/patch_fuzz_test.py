@@ -275,7 +275,7 @@ def through_tool(rng, folder, original):
 
 
 def reader_script(folder):
-    pieces = [os.path.join(SCRIPT, name) for name in ("shared.lua", "patch_reader.lua")]
+    pieces = [os.path.join(SCRIPT, name) for name in ("shared.lua", "listing_proof.lua", "patch_reader.lua")]
     text = b"".join(open(piece, "rb").read() + b"\n" for piece in pieces) + READER_DRIVER.encode()
     return folder.file("reader.lua", text)
 

@@ -13,6 +13,7 @@ import sys
 
 sys.path.insert(0, os.environ["TEST_SUPPORT"])
 from kelvador_runner import Folder, IN_PLACE, NOTHING_TO_REVERSE, PATCHED, REVERSED, counted, run, windows_name  # noqa: E402
+import listing_proof  # noqa: E402
 
 SCRIPT_RUNNER = [os.environ["KELVADOR_LUA"], os.environ["KELVADOR_SCRIPT"]]
 BLOCK = 131072  # what the listing reads of each file at a time
@@ -36,6 +37,7 @@ def runs_from_cmp(one, two):
 
 def expected_listing(one, two, size_one, size_two):
     text = "\nComparing files:\n  %s\n  %s\n" % (windows_name(one), windows_name(two))
+    text += listing_proof.MARKER.decode()
     for offset, first, second in runs_from_cmp(one, two):
         hex_one, hex_two = bytes(first).hex().upper(), bytes(second).hex().upper()
         separator = " " if len(hex_one) <= 64 else "\n          "
@@ -45,7 +47,7 @@ def expected_listing(one, two, size_one, size_two):
     if difference:
         text += "File %s is longer than File %s by %d byte%s.\n" % (
             names[0], names[1], abs(difference), "" if abs(difference) == 1 else "s")
-    return text.encode()
+    return text.encode() + listing_proof.end_line(one, two)
 
 
 def make_pair(rng):
@@ -116,7 +118,7 @@ def main():
         problems = []
         if status != 0 or output != expected_listing(one, two, len(one_data), len(two_data)):
             problems.append("listing differs from cmp -l's runs")
-        if run_script(windows_name(one), windows_name(two)) != (status, output):
+        if run_script(windows_name(one), windows_name(two)) != (status, listing_proof.without_hashes(output)):
             problems.append("the tool script without the native helpers lists otherwise")
         with open(listing, "wb") as out:
             out.write(output)

@@ -14,6 +14,7 @@ import sys
 
 sys.path.insert(0, os.environ["TEST_SUPPORT"])
 from kelvador_runner import Folder, PATCHED, counted, run, windows_name  # noqa: E402
+import listing_proof  # noqa: E402
 
 SCRIPT_RUNNER = [os.environ["KELVADOR_LUA"], os.environ["KELVADOR_SCRIPT"]]
 BLOCK = 131072  # what the listing reads of each file at a time
@@ -38,6 +39,7 @@ def runs_of(one, two):
 
 def expected_listing(name_one, name_two, one, two, with_text):
     text = b"\nComparing files:\n  %s\n  %s\n" % (name_one.encode(), name_two.encode())
+    text += listing_proof.MARKER
     for offset, first, second in runs_of(one, two):
         hex_one, hex_two = first.hex().upper().encode(), second.hex().upper().encode()
         separator = b" " if len(first) <= 32 else b"\n          "
@@ -48,7 +50,11 @@ def expected_listing(name_one, name_two, one, two, with_text):
         names = (b"1", b"2") if difference > 0 else (b"2", b"1")
         text += b"File %s is longer than File %s by %d byte%s.\n" % (
             names[0], names[1], abs(difference), b"" if abs(difference) == 1 else b"s")
-    return text
+    return text + listing_proof.end_line(unix_name(name_one), unix_name(name_two))
+
+
+def unix_name(name):
+    return name[2:].replace("\\", "/")
 
 
 def without_text(listing):
@@ -106,7 +112,7 @@ def main():
             failures.append("case %d: without its text it is not the plain listing" % case)
         result = subprocess.run([*SCRIPT_RUNNER, *words, "/T"], stdin=subprocess.DEVNULL,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
-        if (result.returncode, result.stdout) != (status, output):
+        if (result.returncode, result.stdout) != (status, listing_proof.without_hashes(output)):
             failures.append("case %d: the tool script without the native helpers writes otherwise" % case)
         with open(listing, "wb") as out:
             out.write(output)
@@ -145,7 +151,8 @@ def main():
             out.seek(big)
             out.write(data)
     status, output = run(windows_name(one), windows_name(two), "-t")
-    if (status, output.split(b"\n")[4:]) != (0, [b"100000016: 6F 01  o .", b""]):
+    end = listing_proof.end_line(one, two, edits=[(big + 6, b"o", b"\x01")])
+    if (status, output.split(b"\n", 4)[4]) != (0, listing_proof.MARKER + b"100000016: 6F 01  o .\n" + end):
         failures.append("sparse files: %d %r" % (status, output[-200:]))
     folder.cleanup()
 

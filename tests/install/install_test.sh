@@ -3,12 +3,14 @@
 # Debian package unpacked into a scratch root and checked by lintian, each
 # running the installed programs and the installed bash completion.
 source "$TEST_SUPPORT/e2e.sh"
+source "$TEST_SUPPORT/tool_texts.sh"
 : "${BUILD_DIR:?the build folder}"
 : "${SOURCE_DIR:?the source folder}"
 MAN_PAGES=$SOURCE_DIR/man
 
 printf 'ABCDEFGH' >"$WORK/one.bin"
 printf 'ABxDEFGz' >"$WORK/two.bin"
+listing_end=$(end_line "$WORK/one.bin" "$WORK/two.bin")
 
 # check_installed ROOT BIN MAN: the programs in BIN and the pages in MAN work.
 check_installed() {
@@ -16,7 +18,7 @@ check_installed() {
   (cd "$WORK" && "$bin/kelvador" one.bin two.bin) >"$WORK/out" 2>"$WORK/err" </dev/null
   status=$?
   expect_output "$name: listing" \
-    "\nComparing files:\n  $WORK/one.bin\n  $WORK/two.bin\n00000002: 43 78\n00000007: 48 7A\n"
+    "\nComparing files:\n  $WORK/one.bin\n  $WORK/two.bin\n${marker}00000002: 43 78\n00000007: 48 7A\n$listing_end"
   expect_status "$name: listing" 0
   [ "$("$bin/kelvador-lua" -e 'c.set(f.chk(arg[1]))' "$WORK/one.bin")" = 8 ] ||
     fail "$name: kelvador-lua does not run"

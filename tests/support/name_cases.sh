@@ -74,8 +74,8 @@ dot_name_output() {
     listing:*/ | patch:*/) printf '\\nThe source file is a folder, not a file!\\n' ;;
     listing:missing | patch:missing) printf '\\nThe source file does not exist!\\n' ;;
     listing:*)
-      printf '\\nComparing files:\\n  %s\\n  %s\\n00000002: 32 78\\n' \
-        "$(drive_format "$2")" "$(drive_format two.bin)"
+      printf '\\nComparing files:\\n  %s\\n  %s\\n%s00000002: 32 78\\n%s' \
+        "$(drive_format "$2")" "$(drive_format two.bin)" "$marker" "$name_cases_end"
       ;;
     patch:*) counted 1 1 "$patched" ;;
     pne:*/) printf '2|%s' "$(drive_format "$2")" ;;
@@ -107,6 +107,10 @@ CASES
 # Every dot-name case: a listing, a patch and f.pne.
 check_dot_names() {
   local name word names decoy expected_status
+  # The end line of each listing: every case lists a file of 0123456789.
+  printf 0123456789 >"$WORK/names-one.bin"
+  printf 01x3456789 >"$WORK/names-two.bin"
+  name_cases_end=$(end_line "$WORK/names-one.bin" "$WORK/names-two.bin")
   while IFS='|' read -r name word names decoy; do
     expected_status=0
     case $names in */ | missing) expected_status=2 ;; esac

@@ -44,3 +44,7 @@ usage_more+='         Kelvador File1.ext File2.ext /T   List differences with th
 usage_more+='         A Patchfile named - is read from standard input (/P and /C).\n'
 usage_more+='         Kelvador File1.ext File2.ext /M   Map the differences on one screen.\n'
 usage_more+='         /P /F saves an undo listing beside the file; /P /F /N forces without.\n'
+# The line after a listing's heading, and end_line ONE TWO [--no-hash]: the
+# last line of the listing of the files ONE and TWO, as a printf format.
+marker='Kelvador listing: an end line after the edits counts and sums them.\n'
+end_line() { python3 "$(dirname "${BASH_SOURCE[0]}")/listing_proof.py" "$@" | sed 's/$/\\n/' | tr -d '\n'; }
