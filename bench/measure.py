@@ -95,7 +95,19 @@ def report(name, peer_name, ours, theirs, target, memory_limit=None):
 
 
 def heading(first, second):
-    return b"\nComparing files:\n  %s\n  %s\n" % (win(first).encode(), win(second).encode())
+    return b"\nComparing files:\n  %s\n  %s\n%s" % (win(first).encode(), win(second).encode(), MARKER)
+
+
+MARKER = b"Kelvador listing: an end line after the edits counts and sums them.\n"
+
+
+def body(listing):
+    """The listing without its end line, when the end line counts as many
+    edits as the listing has runs (None otherwise)."""
+    head, _, end = listing[:-1].rpartition(b"\n")
+    runs = sum(1 for line in head.split(b"\n") if line[8:10] == b": " or line[9:11] == b": ")
+    edits = ("%d edit%s; " % (runs, "" if runs == 1 else "s")).encode()
+    return head + b"\n" if end.startswith(b"End of listing: " + edits) else None
 
 
 def listing_from_cmp(output):
@@ -132,7 +144,7 @@ def listing_case(name, second, target):
         lambda: timed(["cmp", "-l", path("a.bin"), path(second)], "cmp-listing.txt"))
     report(name, "cmp -l", ours, theirs, target)
     expected = heading("a.bin", second) + listing_from_cmp("cmp-listing.txt")
-    if read("kelvador-listing.txt") != expected:
+    if body(read("kelvador-listing.txt")) != expected:
         failures.append("%s: the listing differs from cmp -l's runs" % name)
 
 
@@ -183,7 +195,7 @@ apply_case("apply 1,000,000 one-byte edits", "a.bin", "edits.txt", "edits.xxd", 
 # The listing of two unrelated files is the patch: checked against the runs
 # found by make_files.py, then applied.
 made = timed([TOOL, win("u1.bin"), win("u2.bin")], "u-listing.txt")
-if made.status != 0 or read("u-listing.txt") != heading("u1.bin", "u2.bin") + read("u-runs.txt"):
+if made.status != 0 or body(read("u-listing.txt")) != heading("u1.bin", "u2.bin") + read("u-runs.txt"):
     failures.append("listing of the unrelated files: differs from the runs of their bytes")
 apply_case("apply the unrelated files' listing", "u1.bin", "u-listing.txt", "u2.xxd", None,
            max(2, ROUNDS // 2))

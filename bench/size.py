@@ -166,7 +166,19 @@ def read(name):
 
 
 def heading(first, second):
-    return b"\nComparing files:\n  %s\n  %s\n" % (path(first).encode(), path(second).encode())
+    return b"\nComparing files:\n  %s\n  %s\n%s" % (path(first).encode(), path(second).encode(), MARKER)
+
+
+MARKER = b"Kelvador listing: an end line after the edits counts and sums them.\n"
+
+
+def body(listing):
+    """The listing without its end line, when the end line counts as many
+    edits as the listing has runs (None otherwise)."""
+    head, _, end = listing[:-1].rpartition(b"\n")
+    runs = sum(1 for line in head.split(b"\n") if line[8:10] == b": " or line[9:11] == b": ")
+    edits = ("%d edit%s; " % (runs, "" if runs == 1 else "s")).encode()
+    return head + b"\n" if end.startswith(b"End of listing: " + edits) else None
 
 
 def apply_case(name, original, second, patch, xxd, target):
@@ -211,7 +223,7 @@ with open(path("cmp-listing.txt"), "rb") as cmp_output:
 if ("\n%d bytes differ, in " % differing).encode() not in read("kelvador-map.txt"):
     failures.append("map, sparse 8 GiB pair: the totals do not count the %d bytes that differ" % differing)
 runs, lines = runs_of_cmp("cmp-listing.txt")
-if read("kelvador-listing.txt") != heading("a.bin", "b.bin") + lines:
+if body(read("kelvador-listing.txt")) != heading("a.bin", "b.bin") + lines:
     failures.append("sparse listing: differs from cmp -l's runs")
 beyond = sum(1 for offset, _ in runs if offset >= 4 * GIB)
 print("  %d runs, %d of them beyond 4 GiB" % (len(runs), beyond), flush=True)
@@ -223,7 +235,7 @@ print("  the patched copy holds %.1f MiB on the disk" % (blocks / MIB), flush=Tr
 # The unrelated pair: its listing is the patch.
 runs, lines = runs_of_bytes(read("u1.bin"), read("u2.bin"))
 made = timed([[TOOL, path("u1.bin"), path("u2.bin")]], "u-listing.txt")
-if read("u-listing.txt") != heading("u1.bin", "u2.bin") + lines:
+if body(read("u-listing.txt")) != heading("u1.bin", "u2.bin") + lines:
     failures.append("unrelated listing: differs from cmp -l's runs")
 xxd_patch("u2.bin", runs, "u.xxd")
 print("  the unrelated pair's listing: %.0f MiB, %d runs" % (os.path.getsize(path("u-listing.txt")) / MIB,

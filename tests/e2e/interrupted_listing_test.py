@@ -14,16 +14,18 @@ sys.path.insert(0, os.environ["TEST_SUPPORT"])
 from kelvador_runner import TOOL, Folder, run, windows_name  # noqa: E402
 
 CUT = b"\nThe listing is cut short! Its end line is missing: edits after the cut are missing too.\n"
+DAMAGED = b"\nThe listing was damaged or changed by hand! Its edits do not agree with its end line.\n"
 failures = []
 
 
-def refused(name, folder, listing, original):
-    """The listing as a patch of a copy of the first file: refused, nothing written."""
+def refused(name, folder, listing, original, why=(CUT,)):
+    """The listing as a patch of a copy of the first file: refused for one of
+    the reasons `why`, nothing written."""
     patch = folder.file("fix.txt", listing)
     target = folder.file("app.bin", original)
     for switches in (("/P",), ("/P", "/F")):
         status, output = run(windows_name(target), windows_name(patch), *switches)
-        if status != 2 or not output.startswith(CUT) or folder.read("app.bin") != original:
+        if status != 2 or not output.startswith(why) or folder.read("app.bin") != original:
             failures.append("%s, %s: %d %r" % (name, " ".join(switches), status, output[-200:]))
 
 
@@ -58,7 +60,9 @@ def main():
         failures.append("closed pipe: status 0")
     refused("closed pipe", folder, listing, one_data)
 
-    # A full disk: the fifth write of the output, and every one after it, fails.
+    # A full disk: the fifth write of the output fails. The writes after it
+    # may find room again: the listing then lacks a batch of runs, and its
+    # end line tells.
     env = dict(os.environ, LD_PRELOAD=os.environ["FAULT_SHIM"], KV_FAULT_CALL="write",
                KV_FAULT_NTH="5", KV_FAULT_DO="fail",
                ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0")
@@ -68,7 +72,7 @@ def main():
     listing = folder.read("listing.txt")
     if result.returncode == 0 or b"The output could not be written!" not in result.stderr or not listing:
         failures.append("full disk: status %d, %r" % (result.returncode, result.stderr[-200:]))
-    refused("full disk", folder, listing, one_data)
+    refused("full disk", folder, listing, one_data, (CUT, DAMAGED))
     folder.cleanup()
 
 

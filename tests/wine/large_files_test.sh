@@ -64,7 +64,11 @@ expect_bytes() {
 both "listing of 5 GiB" tool "$(w a.img)" "$(w b.img)"
 # Adjacent edits make one run; the run at 2^32 - 1 goes on past 4 GiB.
 printf '%s\n' '7FFFFFFF: 000000 414243' 'FFFFFFFF: 000000 444546' '13FFFFFFE: 0000 5A5A' >"$WORK/runs"
-tail -n 3 "$WORK/out" | cmp -s - "$WORK/runs" || fail "listing of 5 GiB: its runs: $(tail -n 3 "$WORK/out")"
+# The end line follows them.
+tail -n 4 "$WORK/out" | head -n 3 | cmp -s - "$WORK/runs" ||
+  fail "listing of 5 GiB: its runs: $(tail -n 4 "$WORK/out")"
+tail -n 1 "$WORK/out" | grep -q '^End of listing: 3 edits; ' ||
+  fail "listing of 5 GiB: its end line: $(tail -n 1 "$WORK/out")"
 
 # name | file | words after the file and fix.txt | bytes the file holds after
 cases=(

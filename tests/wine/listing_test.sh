@@ -50,4 +50,36 @@ for entry in "${cases[@]}"; do
   both "${fields[0]}" tool "${fields[@]:1}"
 done
 
+# A listing written by one build is a patch for the other: whole, it turns a
+# copy of the first file into the second, and its end line (the runs' count
+# and checksum, the files' sizes and hashes) is the same on both builds; cut
+# after its first runs, the other build refuses it and writes nothing.
+reset_case
+z() { printf 'Z:%s' "$CASE/$1" | tr / '\\'; }
+(cd "$CASE" && "$KELVADOR" one.bin stride.bin >by-linux.txt &&
+  "$WINE" "$KELVADOR_WIN" "$(z one.bin)" "$(z stride.bin)" >by-windows.txt) </dev/null 2>/dev/null ||
+  fail "round trip: a listing failed"
+[ "$(tail -n 1 "$CASE/by-linux.txt")" = "$(tail -n 1 "$CASE/by-windows.txt" | tr -d '\r')" ] ||
+  fail "round trip: the end lines differ: $(tail -n 1 "$CASE/by-windows.txt")"
+head -n 30 "$CASE/by-linux.txt" >"$CASE/cut-linux.txt"
+head -n 30 "$CASE/by-windows.txt" >"$CASE/cut-windows.txt"
+on_purpose='A listing changed on purpose is read as a hand-written patch once its marker line\nand its end line are removed.\n'
+cut_short='\nThe listing is cut short! Its end line is missing: edits after the cut are missing too.\n'
+cp "$CASE/one.bin" "$CASE/app.bin"
+run "$WINE" "$KELVADOR_WIN" "$(z app.bin)" "$(z cut-linux.txt)" /P
+expect_status "round trip: Linux listing cut, read by Windows" 2
+grep -q "cut short" "$WORK/out" || fail "round trip: Linux listing cut, read by Windows: $(head -c 200 "$WORK/out")"
+run "$KELVADOR" "$CASE/app.bin" "$CASE/cut-windows.txt" /P
+expect_output "round trip: Windows listing cut, read by Linux" "$cut_short$(sed -n 30p "$CASE/cut-windows.txt" |
+  tr -d '\r' | sed 's/^/At line 30: "/; s/$/"/')\\n$on_purpose"
+expect_status "round trip: Windows listing cut, read by Linux" 2
+cmp -s "$CASE/app.bin" "$CASE/one.bin" || fail "round trip: a cut listing changed the file"
+run "$WINE" "$KELVADOR_WIN" "$(z app.bin)" "$(z by-linux.txt)" /P
+expect_status "round trip: Linux listing read by Windows" 0
+cmp -s "$CASE/app.bin" "$CASE/stride.bin" || fail "round trip: Windows did not patch by the Linux listing"
+cp "$CASE/one.bin" "$CASE/app.bin"
+run "$KELVADOR" "$CASE/app.bin" "$CASE/by-windows.txt" /P
+expect_status "round trip: Windows listing read by Linux" 0
+cmp -s "$CASE/app.bin" "$CASE/stride.bin" || fail "round trip: Linux did not patch by the Windows listing"
+
 finish
