@@ -22,6 +22,10 @@ step "kelvador before.bin after.bin > fix.txt"
 "$tool" before.bin after.bin >fix.txt
 cat fix.txt
 
+step "a listing cut short (its end line lost) is refused, nothing written"
+head -n 6 fix.txt >cut.txt
+"$tool" before.bin cut.txt /P
+
 step "kelvador before.bin fix.txt /C (check only: would the patch apply?)"
 "$tool" before.bin fix.txt /C
 

@@ -43,6 +43,22 @@ def pair(rng):
     return bytes(one), bytes(two) + b"tail"
 
 
+def read_by_first_rules(text):
+    """The edits a reader of the format's first rules takes from a patch:
+    line breaks as spaces, then every eight digits, a colon, blanks, digits,
+    blanks and digits anywhere marked as an edit, spaces removed, and in the
+    text before each mark the first three runs of digits joined by commas.
+    The marker line and the end line must add or change no edit."""
+    text = re.sub(rb'"(.*?)"', lambda m: m.group(1).replace(b"''", b"\0").hex().encode(),
+                  text.replace(b"\r", b" ").replace(b"\n", b" "), flags=re.S)
+    text = re.sub(rb"([0-9a-fA-F]{8}):\s+([0-9a-fA-F]+)\s+([0-9a-fA-F]+)", rb"\1,\2,\3\n", text)
+    edits = []
+    for line in text.replace(b" ", b"").split(b"\n")[:-1]:
+        offset, old, new = re.search(rb"([0-9a-fA-F]+),([0-9a-fA-F]+),([0-9a-fA-F]+)", line).groups()
+        edits.append((int(offset, 16), bytes.fromhex(old.decode()), bytes.fromhex(new.decode())))
+    return edits
+
+
 def main():
     rng = random.Random(2424)
     folder = Folder()
@@ -62,6 +78,8 @@ def main():
     xxhsum = subprocess.run(["xxhsum", "-H2", one, two], capture_output=True, check=True).stdout.split()
     if hashes != [xxhsum[0], xxhsum[2]]:
         failures.append("hashes %r, xxhsum -H2 says %r" % (hashes, xxhsum))
+    if read_by_first_rules(listing) != listing_proof.runs_of(one_data, two_data):
+        failures.append("a reader of the first rules takes other edits from the listing")
     script_listing = run(SCRIPT, windows_name(one), windows_name(two))[1]
     if script_listing != listing_proof.without_hashes(listing):
         failures.append("the script road lists otherwise: %r" % script_listing[-200:])
