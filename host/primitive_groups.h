@@ -14,7 +14,7 @@ void add_reader_primitives(lua_State* L);   // plain, lines: the patch reader
 void add_write_primitives(lua_State* L);    // check, put, patching, create: a patch's check and writes
 void add_console_primitives(lua_State* L);  // progress, tell, pager, interrupt
 void add_name_primitives(lua_State* L);     // kind, share, input: names and patch inputs
-void add_proof_primitives(lua_State* L);    // hasher, hash, hash_rest, digest, edit_sum, edits_sum
+void add_proof_primitives(lua_State* L);    // hasher, hash, hash_rest, digest, edit_sum, edits_sum, edit_bytes
 
 // The hasher (see host/proof_primitives.cpp) at `arg`, or nullptr when it is nil or absent.
 FileHash* optional_file_hash(lua_State* L, int arg);

@@ -8,7 +8,9 @@
 //                                are added from memory, not read. Gives the count added
 //   digest(hasher)               the hash as `xxhsum -H2` writes it, 32 lower-case digits
 //   edit_sum(sum, bytes)         the edit checksum `sum` fed with the bytes of the string
-//   edits_sum(offsets, olds, news, count)  the edit checksum of edits 1 to count
+//   edit_bytes(list)             the bytes of all the edits of the reader's compact list
+//   edits_sum(offsets, olds, news, count)  the edit checksum of edits 1 to count; `offsets`
+//                                may be the reader's compact list of edits (lib/f/patch_edits.h)
 #include <algorithm>
 #include <new>
 
@@ -17,6 +19,7 @@
 #include "host/primitive_groups.h"
 #include "lib/arguments.h"
 #include "lib/f/file_access.h"
+#include "lib/f/patch_edits.h"
 
 namespace kv {
 namespace {
@@ -99,6 +102,17 @@ int edit_sum(lua_State* L) {
 }
 
 int edits_sum(lua_State* L) {
+  if (const PatchEdits* list = to_patch_edits(L, 1)) {
+    const int64_t count = std::min(check_int64(L, 4), list->count());
+    uint64_t sum = kEditSumStart;
+    for (int64_t i = 1; i <= count; ++i) {
+      sum = edit_sum_edit(sum, static_cast<uint64_t>(list->offset(i)),
+                          reinterpret_cast<const unsigned char*>(list->old_bytes(i)),
+                          reinterpret_cast<const unsigned char*>(list->new_bytes(i)), list->length(i));
+    }
+    lua_pushinteger(L, static_cast<lua_Integer>(sum));
+    return 1;
+  }
   check_table(L, 1);
   check_table(L, 2);
   check_table(L, 3);
@@ -123,6 +137,15 @@ int edits_sum(lua_State* L) {
   return 1;
 }
 
+int edit_bytes(lua_State* L) {
+  const PatchEdits* list = to_patch_edits(L, 1);
+  if (list == nullptr) return luaL_typeerror(L, 1, "list of edits");
+  int64_t bytes = 0;
+  for (int64_t i = 1; i <= list->count(); ++i) bytes += static_cast<int64_t>(list->length(i));
+  push_whole(L, bytes);
+  return 1;
+}
+
 }  // namespace
 
 FileHash* optional_file_hash(lua_State* L, int arg) {
@@ -134,7 +157,7 @@ void add_proof_primitives(lua_State* L) {
   static const luaL_Reg kFunctions[] = {{"hasher", hasher},       {"hash", hash},
                                         {"hash_rest", hash_rest}, {"digest", digest},
                                         {"edit_sum", edit_sum},   {"edits_sum", edits_sum},
-                                        {nullptr, nullptr}};
+                                        {"edit_bytes", edit_bytes}, {nullptr, nullptr}};
   luaL_setfuncs(L, kFunctions, 0);
 }
 

@@ -6,7 +6,8 @@
 //   host/write_primitives.cpp    check, put, patching, create
 //   host/console_primitives.cpp  progress, tell, pager, interrupt
 //   host/name_primitives.cpp     kind, share, input
-//   host/proof_primitives.cpp    hasher, hash, hash_rest, digest, edit_sum, edits_sum
+//   host/proof_primitives.cpp    hasher, hash, hash_rest, digest, edit_sum, edits_sum,
+//                                edit_bytes
 //
 // and `version`, the program's version as the build names it ("2.0").
 #include "host/tool_primitives.h"

@@ -57,10 +57,14 @@ function ListingProof.Read(line)
   return ValueOf(count, 10), ValueOf(sum, 16)
 end
 
--- The edit checksum of a patch's edits, as the listing computed it.
-local EditsSum = Native.edits_sum or function(offsets, olds, news, count)
+-- The edit checksum of a patch's edits (as the reader gives them: with
+-- `list`, the host's compact list), as the listing computed it.
+local function EditsSum(edits)
+  if Native.edits_sum then
+    return Native.edits_sum(edits.list or edits.offset, edits.old, edits.new, edits.count)
+  end
   local sum = SUM_START
-  for i = 1, count do sum = SumEdit(sum, offsets[i], olds[i], news[i]) end
+  for i = 1, edits.count do sum = SumEdit(sum, edits.offset[i], edits.old[i], edits.new[i]) end
   return sum
 end
 
@@ -79,7 +83,7 @@ function ListingProof.Problem(proof, edits, LastLine)
     return P.CUT .. LastLine() .. P.ON_PURPOSE
   end
   if proof.markers ~= 1 or proof.ends ~= 1 or count ~= edits.count or
-     sum ~= EditsSum(edits.offset, edits.old, edits.new, edits.count) then
+     sum ~= EditsSum(edits) then
     return P.DAMAGED .. (proof.endAt or proof.markerAt) .. P.ON_PURPOSE
   end
   return nil

@@ -371,7 +371,11 @@ end
 -- it wrote (where edits overlap, each edit's bytes count).
 local function WrittenLine(edits)
   local bytes = 0
-  for i = 1, edits.count do bytes = bytes + #edits.new[i] end
+  if edits.list and Native.edit_bytes then
+    bytes = Native.edit_bytes(edits.list)
+  else
+    for i = 1, edits.count do bytes = bytes + #edits.new[i] end
+  end
   return "  Written: " .. Counted(edits.count, "edit") .. ", " .. Counted(bytes, "byte") .. ".\n"
 end
 

@@ -553,12 +553,11 @@ local function ReadEdits(h, size, length)
     while i > 1 and byte(text, i - 1) ~= 10 and byte(text, i - 1) ~= 13 do i = i - 1 end
     return Location(i)
   end
-  local problem = ListingProof.Problem(proof, {count = n, offset = offsets, old = olds, new = news},
-                                       LastLineLocation)
+  local edits = list and ListedEdits(list, n) or {count = n, offset = offsets, old = olds, new = news}
+  local problem = ListingProof.Problem(proof, edits, LastLineLocation)
   if problem then return nil, problem end
   if n == 0 then return nil, "No useable data in patch file!\n" end
-  if list then return ListedEdits(list, n) end
-  return {count = n, offset = offsets, old = olds, new = news}
+  return edits
 end
 
 -- The name that stands for standard input as the patch file.
