@@ -39,11 +39,15 @@ class Win32Console final : public Console {
     buffered_ = GetConsoleMode(output_, &mode) == 0;
   }
 
+  // Output that is no console is asked nothing of a console: each such call
+  // fails here at once, where the system would take a round trip to find out
+  // (under Wine a call to its server, on every line of a listing).
+
   bool is_disk_file() override { return GetFileType(output_) == FILE_TYPE_DISK; }
 
   bool read_screen_buffer_info(ScreenBufferInfo& info) override {
     CONSOLE_SCREEN_BUFFER_INFO raw;
-    if (!GetConsoleScreenBufferInfo(output_, &raw)) return false;
+    if (buffered_ || !GetConsoleScreenBufferInfo(output_, &raw)) return false;
     const Side across = side(raw.dwSize.X, raw.srWindow.Left, raw.srWindow.Right);
     const Side down = side(raw.dwSize.Y, raw.srWindow.Top, raw.srWindow.Bottom);
     origin_ = {static_cast<SHORT>(across.origin), static_cast<SHORT>(down.origin)};
@@ -51,8 +55,8 @@ class Win32Console final : public Console {
     info.height = static_cast<int16_t>(down.length);
     info.cursor_column = static_cast<int16_t>(
         std::clamp(raw.dwCursorPosition.X - across.origin, 0, across.length - 1));
-    info.cursor_row = static_cast<int16_t>(
-        std::clamp(raw.dwCursorPosition.Y - down.origin, 0, down.length - 1));
+    info.cursor_row =
+        static_cast<int16_t>(std::clamp(raw.dwCursorPosition.Y - down.origin, 0, down.length - 1));
     info.attributes = raw.wAttributes;
     if (!first_read_done_) {
       first_read_done_ = true;
@@ -68,17 +72,19 @@ class Win32Console final : public Console {
   }
 
   bool set_text_attribute(Attribute attribute) override {
-    return SetConsoleTextAttribute(output_, attribute) != 0;
+    return !buffered_ && SetConsoleTextAttribute(output_, attribute) != 0;
   }
 
   bool paint_cell(Attribute attribute, int column, int row) override {
     DWORD painted = 0;
-    return WriteConsoleOutputAttribute(output_, &attribute, 1, at(column, row), &painted) != 0;
+    return !buffered_ &&
+           WriteConsoleOutputAttribute(output_, &attribute, 1, at(column, row), &painted) != 0;
   }
 
   bool write_console(const char* bytes, size_t length) override {
     DWORD written = 0;
-    return WriteConsoleA(output_, bytes, static_cast<DWORD>(length), &written, nullptr) != 0;
+    return !buffered_ &&
+           WriteConsoleA(output_, bytes, static_cast<DWORD>(length), &written, nullptr) != 0;
   }
 
   bool write_file(const char* bytes, size_t length) override {
@@ -89,10 +95,11 @@ class Win32Console final : public Console {
   }
 
   bool set_cursor_position(int column, int row) override {
-    return SetConsoleCursorPosition(output_, at(column, row)) != 0;
+    return !buffered_ && SetConsoleCursorPosition(output_, at(column, row)) != 0;
   }
 
   bool scroll_up(int last_column, int last_row, Attribute fill) override {
+    if (buffered_) return false;
     const COORD corner = at(0, 0);
     const SMALL_RECT moved{corner.X, static_cast<SHORT>(corner.Y + 1),
                            static_cast<SHORT>(corner.X + last_column),
@@ -105,13 +112,14 @@ class Win32Console final : public Console {
 
   bool read_character(int column, int row, char& character) override {
     DWORD read = 0;
-    return ReadConsoleOutputCharacterA(output_, &character, 1, at(column, row), &read) != 0 &&
+    return !buffered_ &&
+           ReadConsoleOutputCharacterA(output_, &character, 1, at(column, row), &read) != 0 &&
            read == 1;
   }
 
   bool set_cursor_info(int size_percent, bool visible) override {
     const CONSOLE_CURSOR_INFO info{static_cast<DWORD>(size_percent), visible ? TRUE : FALSE};
-    return SetConsoleCursorInfo(output_, &info) != 0;
+    return !buffered_ && SetConsoleCursorInfo(output_, &info) != 0;
   }
 
   bool set_title(const char* title) override { return SetConsoleTitleA(title) != 0; }
@@ -127,8 +135,12 @@ class Win32Console final : public Console {
 
   bool output_failed() const { return output_failed_; }
 
+  // From now on a closed pipe is a failed write to report, not the end.
+  void survive_closed_pipe() { survive_closed_pipe_ = true; }
+
  private:
   static constexpr size_t kBlockSize = 64 * 1024;
+  static constexpr UINT kClosedPipeStatus = 141;
 
   struct Side {
     int origin;
@@ -151,6 +163,14 @@ class Win32Console final : public Console {
       DWORD written = 0;
       const DWORD piece = static_cast<DWORD>(std::min<size_t>(length, 1u << 30));
       if (!WriteFile(output_, bytes, piece, &written, nullptr) || written == 0) {
+        // A pipe whose reader has gone ends the program at once, quietly,
+        // as a closed pipe ends the Linux build: nobody reads what would
+        // follow. The status is the one a shell shows for the Linux build.
+        const DWORD error = GetLastError();
+        // (Windows says ERROR_NO_DATA, Wine ERROR_PIPE_NOT_CONNECTED.)
+        if (!survive_closed_pipe_ && (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE ||
+                                      error == ERROR_PIPE_NOT_CONNECTED))
+          TerminateProcess(GetCurrentProcess(), kClosedPipeStatus);
         output_failed_ = true;
         return false;
       }
@@ -163,6 +183,7 @@ class Win32Console final : public Console {
   HANDLE output_;
   bool buffered_ = false;
   bool output_failed_ = false;
+  bool survive_closed_pipe_ = false;
   bool first_read_done_ = false;
   Attribute first_attributes_ = 0;
   COORD origin_{0, 0};
@@ -200,7 +221,6 @@ bool finish_standard_output() {
   return !the_console->output_failed();
 }
 
-// A write to a pipe whose reader has gone fails on Windows; nothing to change.
-void survive_closed_pipe() {}
+void survive_closed_pipe() { static_cast<Win32Console&>(standard_console()).survive_closed_pipe(); }
 
 }  // namespace kv

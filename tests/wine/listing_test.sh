@@ -82,4 +82,25 @@ run "$KELVADOR" "$CASE/app.bin" "$CASE/by-windows.txt" /P
 expect_status "round trip: Windows listing read by Linux" 0
 cmp -s "$CASE/app.bin" "$CASE/stride.bin" || fail "round trip: Linux did not patch by the Windows listing"
 
+# A listing whose reader leaves early ends at once, quietly, with the status
+# a shell shows for the Linux build killed by the closed pipe (141) on both
+# builds. The pair differs in every other byte of 4 MiB: to the end, the
+# listing would run on for two million lines.
+python3 - "$WORK" <<'PY'
+import os, sys
+size = 4 << 20
+open(os.path.join(sys.argv[1], "zeros.bin"), "wb").write(bytes(size))
+open(os.path.join(sys.argv[1], "odd.bin"), "wb").write(b"\x01\x00" * (size // 2))
+PY
+for build in linux windows; do
+  if [ "$build" = linux ]; then
+    "$KELVADOR" "C:$WORK/zeros.bin" "C:$WORK/odd.bin" 2>"$WORK/pipe.err" | head -c 10 >/dev/null
+  else
+    "$WINE" "$KELVADOR_WIN" "Z:$WORK/zeros.bin" "Z:$WORK/odd.bin" 2>"$WORK/pipe.err" | head -c 10 >/dev/null
+  fi
+  status=${PIPESTATUS[0]}
+  [ "$status" = 141 ] || fail "closed pipe ($build): status $status, expected 141"
+  [ ! -s "$WORK/pipe.err" ] || fail "closed pipe ($build): standard error '$(cat "$WORK/pipe.err")'"
+done
+
 finish
