@@ -2,12 +2,11 @@
 //   kelvador-lua FILE [WORDS...]
 //   kelvador-lua -e CODE [WORDS...]
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
+#include <vector>
 
 #include "host/runner.h"
+#include "platform/command_line.h"
 #include "platform/standard_streams.h"
 
 namespace {
@@ -18,30 +17,43 @@ int usage() {
   return 2;
 }
 
+// The whole file `name` into `source`; false when it cannot be read.
+bool read_script(const char* name, std::string& source) {
+  std::FILE* file = kv::open_for_reading(name);
+  if (file == nullptr) return false;
+  char piece[4096];
+  size_t got = 0;
+  while ((got = std::fread(piece, 1, sizeof piece, file)) > 0) source.append(piece, got);
+  const bool read = std::ferror(file) == 0;
+  std::fclose(file);
+  return read;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   kv::open_missing_standard_streams();
-  if (argc < 2) return usage();
+  const std::vector<std::string> words = kv::command_line_words(argc, argv);
+  if (words.size() < 2) return usage();
+  std::vector<const char*> texts;
+  for (const std::string& word : words) texts.push_back(word.c_str());
   std::string source;
   std::string chunk_name;
-  int first_word = 1;  // the script's name becomes arg[0]
-  if (std::strcmp(argv[1], "-e") == 0) {
-    if (argc < 3) return usage();
-    source = argv[2];
+  size_t first_word = 1;  // the script's name becomes arg[0]
+  if (words[1] == "-e") {
+    if (words.size() < 3) return usage();
+    source = words[2];
     chunk_name = "=(command line)";
     first_word = 2;
-    argv[2] = argv[1];
+    texts[2] = texts[1];
   } else {
-    std::ifstream file(argv[1], std::ios::binary);
-    if (!file) {
-      std::fprintf(stderr, "kelvador-lua: cannot open %s\n", argv[1]);
+    if (!read_script(texts[1], source)) {
+      std::fprintf(stderr, "kelvador-lua: cannot open %s\n", texts[1]);
       return 1;
     }
-    source.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    chunk_name = std::string("@") + argv[1];
+    chunk_name = std::string("@") + words[1];
   }
   const kv::Chunk chunk{source.data(), source.size(), chunk_name.c_str(), "t"};
-  return kv::run_chunk(argc - first_word, argv + first_word, chunk,
-                       kv::ErrorReport::kStandardError);
+  return kv::run_chunk(static_cast<int>(texts.size() - first_word), texts.data() + first_word,
+                       chunk, kv::ErrorReport::kStandardError);
 }

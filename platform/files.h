@@ -34,11 +34,12 @@ enum class FileAccess { kRead, kWrite, kReadWrite };  // GENERIC_READ and/or GEN
 enum class Disposition { kOpenExisting, kCreateAlways, kOpenAlways, kCreateNew };
 enum class MoveMethod { kBegin, kCurrent, kEnd };  // FILE_BEGIN, FILE_CURRENT, FILE_END
 
-// The fields of WIN32_FIND_DATAA that are used.
+// The fields of WIN32_FIND_DATA that are used, the names in UTF-8 (up to three
+// bytes for each of the system's 260 and 14 UTF-16 units).
 struct FindData {
   uint32_t attributes = 0;
-  char name[260] = {};           // cFileName: the name as stored
-  char alternate_name[14] = {};  // cAlternateFileName: the 8.3 name, empty when there is none
+  char name[3 * 260] = {};           // cFileName: the name as stored
+  char alternate_name[3 * 14] = {};  // cAlternateFileName: the 8.3 name, empty when there is none
 };
 
 // What a name leads to.

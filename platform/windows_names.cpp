@@ -53,7 +53,7 @@ std::string resolve_dot_components(std::string_view text) {
 
 std::optional<WindowsPath> parse_windows_path(std::string_view text, NameUse use) {
   if (!is_drive_name(text) || text.find('\0') != std::string_view::npos) return std::nullopt;
-  if (text[0] != 'C' && text[0] != 'c') return std::nullopt;  // no other drive exists
+  if (text[0] != 'C' && text[0] != 'c') return std::nullopt;           // no other drive exists
   if (text.size() > 2 && !is_separator(text[2])) return std::nullopt;  // no per-drive folder
   const std::string resolved = resolve_dot_components(text);
   const std::string_view rest = std::string_view(resolved).substr(2);
@@ -62,7 +62,9 @@ std::optional<WindowsPath> parse_windows_path(std::string_view text, NameUse use
   path.trailing_separator = !parts.empty() && is_separator(rest.back());
   if (!path.trailing_separator && !parts.empty() && !has_wildcard(parts.back())) {
     std::string_view& last = parts.back();
+    const std::string_view given = last;
     while (!last.empty() && (last.back() == '.' || last.back() == ' ')) last.remove_suffix(1);
+    if (!last.empty() && last.size() < given.size()) path.last_as_given = given;
     if (last.empty()) {  // "x\..." names the folder x itself, which a search cannot find
       if (use == NameUse::kSearch) return std::nullopt;
       parts.pop_back();

@@ -16,6 +16,10 @@ namespace kv {
 struct WindowsPath {
   std::vector<std::string> components;
   bool trailing_separator = false;  // the name can only be a folder
+  // The last component as it was given, when it lost trailing dots or spaces
+  // (empty otherwise): an entry stored under exactly that name is the one
+  // the name leads to, as that name can reach no other.
+  std::string last_as_given;
 };
 
 enum class NameUse {
@@ -44,7 +48,9 @@ std::string resolve_dot_components(std::string_view text);
 // or a wildcard where `use` allows
 // none. "C:" alone names the root. As Windows
 // does, the last component loses its trailing dots and spaces ("a.bin. "
-// names a.bin) unless a separator follows it or it holds a wildcard.
+// names a.bin) unless a separator follows it or it holds a wildcard; but
+// where an entry is stored with them ("a.bin." itself, which a short name or
+// a listing may lead to), `last_as_given` names it first.
 std::optional<WindowsPath> parse_windows_path(std::string_view text, NameUse use);
 
 bool has_wildcard(std::string_view name);

@@ -39,17 +39,27 @@ bool find_drive_path(Files& files, std::string_view path, PathParts& parts, uint
   parts.long_form.start_with({root, 3});
   parts.short_form.start_with({root, 3});
 
-  // Each lookup covers one component more. A missing entry, or one whose
-  // name would not fit the texts, ends the walk: the parts then describe
-  // the deepest entry found, and never a path with a component left out.
-  std::string prefix(path.substr(0, 2));
+  // Each lookup covers one component more, inside the entry found for the
+  // components before it: the names as stored, never the text given again,
+  // which the system may read differently (a short name, a trailing dot or
+  // space) and so lead elsewhere than the entry the parts name. A missing
+  // entry, or one whose name would not fit the texts, ends the walk: the
+  // parts then describe the deepest entry found, and never a path with a
+  // component left out.
+  // A wildcard stands only in the last component: the entry it found is no
+  // folder of a longer name.
+  bool after_wildcard = false;
   for (size_t start = 3; path.size() > 3 && start < path.size();) {
     size_t end = start;
     while (end < path.size() && !is_separator(path[end])) ++end;
     const std::string_view component = path.substr(start, end - start);
     start = end + 1;
     if (component.empty()) continue;  // doubled separators inside count as one
-    prefix.append("\\").append(component);
+    if (after_wildcard) return false;
+    after_wildcard = has_wildcard(component);
+    std::string prefix(parts.long_form.text());
+    if (!is_separator(prefix.back())) prefix.push_back('\\');
+    prefix.append(component);
     if (!add_entry(files, prefix, parts, attributes)) return false;
   }
   // A doubled separator at the end asks for an entry with an empty name,
@@ -58,8 +68,7 @@ bool find_drive_path(Files& files, std::string_view path, PathParts& parts, uint
 }
 
 // A name in the system's own form: its absolute folder and its name.
-bool find_native_path(Files& files, std::string_view path, PathParts& parts,
-                      uint32_t& attributes) {
+bool find_native_path(Files& files, std::string_view path, PathParts& parts, uint32_t& attributes) {
   NativeEntry entry;
   if (!files.find_native(std::string(path).c_str(), entry)) return false;
   parts.long_form.start_with(entry.folder);

@@ -30,6 +30,7 @@ class PartText {
   // Moves the extension start to the last dot of the last name appended.
   void split_extension();
 
+  std::string_view text() const { return text_; }
   std::string_view folder() const { return std::string_view(text_).substr(0, name_start_); }
   std::string_view name() const {
     return std::string_view(text_).substr(name_start_, extension_start_ - name_start_);

@@ -289,10 +289,14 @@ class PosixFiles final : public Files {
     std::optional<WindowsPath> path = parse_windows_path(pattern, NameUse::kSearch);
     if (!path) return false;
     const std::string last = path->components.back();
+    const std::string given = path->last_as_given;
     path->components.pop_back();
+    path->last_as_given.clear();
     const auto folder = linux_path(*path, LastComponent::kMustExist);
     if (!folder) return false;
-    const auto name = posix::stored_name(*folder, last);
+    std::optional<std::string> name;
+    if (!given.empty()) name = posix::stored_name(*folder, given);
+    if (!name) name = posix::stored_name(*folder, last);
     struct stat info;
     if (!name || name->size() >= sizeof entry.name ||
         !stat_following_links(posix::join(*folder, *name), info))

@@ -53,7 +53,10 @@ std::optional<std::string> linux_path(const WindowsPath& path, LastComponent las
   std::string result = "/";
   for (size_t i = 0; i < path.components.size(); ++i) {
     const std::string& component = path.components[i];
-    std::optional<std::string> stored = stored_name(result, component);
+    const bool last_one = i + 1 == path.components.size();
+    std::optional<std::string> stored;
+    if (last_one && !path.last_as_given.empty()) stored = stored_name(result, path.last_as_given);
+    if (!stored) stored = stored_name(result, component);
     if (!stored) {
       if (i + 1 < path.components.size() || last == LastComponent::kMustExist) return std::nullopt;
       stored = component;

@@ -2,10 +2,9 @@
 // use. Handles given to scripts are numbers of a table of our own, not the
 // system's handle values: a number a script makes up could otherwise name the
 // console, the process itself or a file opened later in place of a closed one.
-#include <windows.h>
-
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,8 +13,10 @@
 #include <optional>
 
 #include "platform/files.h"
-#include "platform/standard_streams.h"
 #include "platform/handle_table.h"
+#include "platform/standard_streams.h"
+#include "platform/win32/system_names.h"
+#include "platform/win32/wide_text.h"
 
 namespace kv {
 namespace {
@@ -58,23 +59,26 @@ DWORD move_method(MoveMethod method) {
   return FILE_END;
 }
 
-// A device name (CON, NUL, COM1, also nul.txt or C:\t\NUL) is a device, not
-// a file: the system's full name for it is \\.\NAME. Told by the text alone,
-// so that no device is opened to find out.
-bool names_device(const char* name) {
-  char full[MAX_PATH];
-  const DWORD length = GetFullPathNameA(name, sizeof full, full, nullptr);
-  return length >= 4 && length < sizeof full && std::strncmp(full, "\\\\.\\", 4) == 0;
+bool is_dot_entry(const wchar_t* name) {
+  return std::wcscmp(name, L".") == 0 || std::wcscmp(name, L"..") == 0;
 }
 
-bool is_dot_entry(const char* name) {
-  return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
+// A name of a search's entry in UTF-8 into `into` (of `room` bytes); false
+// when it cannot be named so (half of a surrogate pair) or does not fit.
+bool copy_name(const wchar_t* name, char* into, size_t room) {
+  const std::optional<std::string> text = utf8_from_wide(name);
+  if (!text || text->size() >= room) return false;
+  text->copy(into, text->size());
+  into[text->size()] = 0;
+  return true;
 }
 
 class Win32Files final : public Files {
  public:
   FileHandle create_file(const char* path, FileAccess access, Disposition disposition) override {
-    HANDLE file = CreateFileA(path, desired_access(access), 0, nullptr,
+    const std::optional<std::wstring> name = system_name(path);
+    if (!name) return kInvalidHandle;
+    HANDLE file = CreateFileW(name->c_str(), desired_access(access), 0, nullptr,
                               creation_disposition(disposition), 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return kInvalidHandle;
     // Device names (CON, NUL, COM1, \\.\pipe\...) open too: only files on a
@@ -87,7 +91,10 @@ class Win32Files final : public Files {
   }
 
   FileHandle open_shared(const char* path) override {
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    const std::optional<std::wstring> name = system_name(path);
+    if (!name) return kInvalidHandle;
+    HANDLE file = CreateFileW(name->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return kInvalidHandle;
     if (GetFileType(file) != FILE_TYPE_DISK) {
       CloseHandle(file);
@@ -102,8 +109,10 @@ class Win32Files final : public Files {
   FileHandle open_standard_input(bool& terminal) override {
     const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     DWORD mode = 0;
-    terminal = input != nullptr && input != INVALID_HANDLE_VALUE && GetConsoleMode(input, &mode) != 0;
-    if (terminal || input == nullptr || input == INVALID_HANDLE_VALUE || standard_input_was_missing())
+    terminal =
+        input != nullptr && input != INVALID_HANDLE_VALUE && GetConsoleMode(input, &mode) != 0;
+    if (terminal || input == nullptr || input == INVALID_HANDLE_VALUE ||
+        standard_input_was_missing())
       return kInvalidHandle;
     HANDLE copy = INVALID_HANDLE_VALUE;
     if (!DuplicateHandle(GetCurrentProcess(), input, GetCurrentProcess(), &copy, 0, FALSE,
@@ -165,37 +174,52 @@ class Win32Files final : public Files {
     return true;
   }
 
-  // The exclusive open keeps other programs from cutting the file meanwhile;
-  // the size is checked before and after all the same, and each piece is
-  // written at its 64-bit offset (Offset and OffsetHigh).
+  // The exclusive open keeps other Windows programs from cutting the file
+  // meanwhile, but not every program on every system (under Wine a Linux
+  // process can): the size is checked before and after each write, and each
+  // piece is written at its 64-bit offset (Offset and OffsetHigh). A write
+  // past the end of a file that was cut between the check and the write grows
+  // it again: what that write added is cut off, down to the write's own
+  // offset and no further, and the writes stop.
   PiecesWritten write_pieces(FileHandle file, const WritePiece* pieces, size_t count,
                              int64_t size) override {
     const HANDLE handle = system_handle(file);
     if (handle == INVALID_HANDLE_VALUE) return PiecesWritten::kFailed;
-    if (get_file_size(file) < size) return PiecesWritten::kNone;
+    if (current_size(handle) < size) return PiecesWritten::kNone;
     // A synchronous handle writes at each piece's offset, and its pointer
     // follows the writes: it is put back once, after the last.
     LARGE_INTEGER none;
     none.QuadPart = 0;
     LARGE_INTEGER saved;
     if (!SetFilePointerEx(handle, none, &saved, FILE_CURRENT)) return PiecesWritten::kFailed;
-    bool ok = true;
-    for (size_t i = 0; ok && i < count; ++i) {
+    PiecesWritten result = PiecesWritten::kAll;
+    bool wrote = false;
+    for (size_t i = 0; result == PiecesWritten::kAll && i < count; ++i) {
       size_t done = 0;
-      while (ok && done < pieces[i].length) {
+      while (done < pieces[i].length) {
         const uint64_t at = static_cast<uint64_t>(pieces[i].offset) + done;
         OVERLAPPED place{};
         place.Offset = static_cast<DWORD>(at);
         place.OffsetHigh = static_cast<DWORD>(at >> 32);
         const DWORD part = static_cast<DWORD>(std::min<size_t>(pieces[i].length - done, 1u << 30));
         DWORD written = 0;
-        ok = WriteFile(handle, pieces[i].bytes + done, part, &written, &place) && written > 0;
+        const bool ok = WriteFile(handle, pieces[i].bytes + done, part, &written, &place) != 0;
+        if (written > 0) wrote = true;
+        const int64_t now = current_size(handle);
+        if (now < size) {
+          if (written > 0 && now == static_cast<int64_t>(at + written)) cut_at(handle, at);
+          result = wrote ? PiecesWritten::kFailed : PiecesWritten::kNone;
+          break;
+        }
+        if (!ok || written == 0) {
+          result = PiecesWritten::kFailed;
+          break;
+        }
         done += written;
       }
     }
     SetFilePointerEx(handle, saved, nullptr, FILE_BEGIN);
-    if (get_file_size(file) < size) return PiecesWritten::kFailed;
-    return ok ? PiecesWritten::kAll : PiecesWritten::kFailed;
+    return result;
   }
 
   bool set_end_of_file(FileHandle file) override {
@@ -213,42 +237,62 @@ class Win32Files final : public Files {
     return handle && CloseHandle(*handle) != 0;
   }
 
-  uint32_t get_file_attributes(const char* path) override { return GetFileAttributesA(path); }
+  uint32_t get_file_attributes(const char* path) override {
+    const std::optional<std::wstring> name = system_name(path);
+    return name ? GetFileAttributesW(name->c_str()) : kInvalidFileAttributes;
+  }
 
   // A wildcard also matches the "." and ".." entries of a folder, which name
-  // the folder itself and its parent, never an entry in it: they are passed over.
+  // the folder itself and its parent, never an entry in it: they are passed
+  // over, and so is an entry whose name UTF-8 cannot carry, which no name of
+  // ours could reach again.
   bool find_first_file(const char* pattern, FindData& entry) override {
-    WIN32_FIND_DATAA found;
-    const HANDLE search = FindFirstFileA(pattern, &found);
+    const std::optional<std::wstring> name = system_name(pattern, NameUse::kSearch);
+    if (!name) return false;
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW(name->c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return false;
     bool matched = true;
-    while (matched && is_dot_entry(found.cFileName)) matched = FindNextFileA(search, &found) != 0;
+    for (; matched; matched = FindNextFileW(search, &found) != 0) {
+      if (is_dot_entry(found.cFileName)) continue;
+      entry = FindData{};
+      if (copy_name(found.cFileName, entry.name, sizeof entry.name) &&
+          copy_name(found.cAlternateFileName, entry.alternate_name, sizeof entry.alternate_name))
+        break;
+    }
     FindClose(search);
     if (!matched) return false;
-    entry = FindData{};
     entry.attributes = found.dwFileAttributes;
-    static_assert(sizeof entry.name == sizeof found.cFileName);
-    static_assert(sizeof entry.alternate_name == sizeof found.cAlternateFileName);
-    std::memcpy(entry.name, found.cFileName, sizeof entry.name);
-    std::memcpy(entry.alternate_name, found.cAlternateFileName, sizeof entry.alternate_name);
-    entry.name[sizeof entry.name - 1] = 0;
-    entry.alternate_name[sizeof entry.alternate_name - 1] = 0;
     return true;
   }
 
-  // The 64-bit form of _stat, so that a file of 2 GiB or more shows its true
-  // size rather than failing or wrapping.
+  // The size as _stat gives it, 64 bits wide, so that a file of 2 GiB or
+  // more shows its true size rather than failing or wrapping: from the
+  // entry's attributes, which the literal name reaches; a device through the
+  // C runtime's own _stat.
   bool stat(const char* path, int64_t& size) override {
-    struct _stati64 status;
-    if (_stati64(path, &status) != 0) return false;
-    size = (status.st_mode & _S_IFDIR) != 0 ? 0 : status.st_size;
+    const std::optional<std::wstring> name = system_name(path);
+    if (!name) return false;
+    if (names_device(*name)) {
+      struct _stati64 status;
+      if (_wstati64(name->c_str(), &status) != 0) return false;
+      size = (status.st_mode & _S_IFDIR) != 0 ? 0 : status.st_size;
+      return true;
+    }
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(name->c_str(), GetFileExInfoStandard, &data)) return false;
+    size = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+               ? 0
+               : static_cast<int64_t>((uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow);
     return true;
   }
 
-  EntryKind entry_kind(const char* name, int64_t& size) override {
-    if (names_device(name)) return EntryKind::kOther;
+  EntryKind entry_kind(const char* path, int64_t& size) override {
+    const std::optional<std::wstring> name = system_name(path);
+    if (!name) return EntryKind::kNothing;
+    if (names_device(*name)) return EntryKind::kOther;
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (GetFileAttributesExA(name, GetFileExInfoStandard, &data)) {
+    if (GetFileAttributesExW(name->c_str(), GetFileExInfoStandard, &data)) {
       if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EntryKind::kFolder;
       size = (int64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
       return EntryKind::kFile;
@@ -257,24 +301,43 @@ class Win32Files final : public Files {
     // pipe or device this way) opens without access to its data, which
     // neither reads nor disturbs it, and tells its type.
     const HANDLE entry =
-        CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        CreateFileW(name->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (entry == INVALID_HANDLE_VALUE) return EntryKind::kNothing;
     const DWORD type = GetFileType(entry);
     CloseHandle(entry);
     return type == FILE_TYPE_DISK ? EntryKind::kNothing : EntryKind::kOther;
   }
 
-  bool rename(const char* from, const char* to) override { return std::rename(from, to) == 0; }
+  // As the C runtime's rename: never over an existing entry.
+  bool rename(const char* from, const char* to) override {
+    const std::optional<std::wstring> source = system_name(from);
+    const std::optional<std::wstring> target = system_name(to);
+    return source && target && MoveFileW(source->c_str(), target->c_str()) != 0;
+  }
 
-  bool remove(const char* path) override { return std::remove(path) == 0; }
+  // As the C runtime's remove: files only, never a folder.
+  bool remove(const char* path) override {
+    const std::optional<std::wstring> name = system_name(path);
+    return name && DeleteFileW(name->c_str()) != 0;
+  }
 
   int rand() override { return std::rand(); }
 
  private:
-  HANDLE system_handle(FileHandle file) const {
-    return handles_.find(file, INVALID_HANDLE_VALUE);
+  static int64_t current_size(HANDLE handle) {
+    LARGE_INTEGER size;
+    return GetFileSizeEx(handle, &size) ? size.QuadPart : -1;
   }
+
+  // Makes `at` the end of the file, the pointer left where the caller put it back.
+  static void cut_at(HANDLE handle, uint64_t at) {
+    LARGE_INTEGER place;
+    place.QuadPart = static_cast<LONGLONG>(at);
+    if (SetFilePointerEx(handle, place, nullptr, FILE_BEGIN)) SetEndOfFile(handle);
+  }
+
+  HANDLE system_handle(FileHandle file) const { return handles_.find(file, INVALID_HANDLE_VALUE); }
 
   HandleTable<HANDLE> handles_;
 };

@@ -67,6 +67,33 @@ else
   skip "the full-disk case needs to mount a tmpfs, which is not allowed here"
 fi
 
+# Windows alone: a Linux process cuts the file while the patch writes it
+# (Wine keeps no Windows share mode from a Linux process). It waits for the
+# first edit's byte to change, then cuts the 64 MiB file to 4,096 bytes; the
+# writes after it must neither grow the file back nor cut it further.
+python3 - "$WORK" <<'EOF'
+import os, sys
+with open(os.path.join(sys.argv[1], "spread.txt"), "w") as out:
+    for k in range(200000):
+        out.write("%08X: 00 41\n" % (8192 + k * 331))
+EOF
+truncate -s 64M "$WORK/cut.bin"
+python3 - "$WORK/cut.bin" <<'EOF' &
+import os, sys, time
+fd = os.open(sys.argv[1], os.O_RDONLY)
+deadline = time.monotonic() + 240  # a guard against a run that never writes
+while os.pread(fd, 1, 8192) != b"A" and time.monotonic() < deadline:
+    pass
+os.truncate(sys.argv[1], 4096)
+EOF
+cutter=$!
+run "$WINE" "$KELVADOR_WIN" "$(win "$WORK/cut.bin" | sed 's/^@/Z/')" "$(win "$WORK/spread.txt" | sed 's/^@/Z/')" /P
+wait "$cutter"
+expect_output "cut during the writes" '\nPatch write failed! The file may be partly patched.\n'
+expect_status "cut during the writes" 2
+[ "$(stat -c %s "$WORK/cut.bin")" = 4096 ] ||
+  fail "cut during the writes: the file is $(stat -c %s "$WORK/cut.bin") bytes, the other program left 4096"
+
 # Edits out of file order, overlapping: the later edit's bytes remain, a
 # second /P finds the patch in place, /R restores the file.
 printf '00000005: 2077 2178\n00000004: 6F20 4F22\n' >"$WORK/overlap.txt"

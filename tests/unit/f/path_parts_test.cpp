@@ -229,6 +229,44 @@ TEST_F(PathPartsOnDisk, LongFormOpensTheFile) {
             "\"x\"");
 }
 
+// Entries stored with trailing dots or spaces, each beside a decoy under the
+// name Windows would read: a name leads to the entry stored under exactly it
+// when there is one, the long form names that entry again, and the file it
+// opens is that entry, never the decoy.
+TEST_F(PathPartsOnDisk, NamesStoredWithTrailingDotsAndSpacesLeadToThemselves) {
+  folder.write("d /v.bin", "in d space");
+  folder.write("d/v.bin", "decoy d");
+  folder.write("t/s.bin.", "s dot");
+  folder.write("t/s.bin", "decoy s");
+  folder.write("t/w.bin ", "w space");
+  folder.write("t/only.bin", "only");
+  const struct {
+    const char* path;
+    const char* parts;  // result|lp|ln|le
+    const char* bytes;  // what the long form opens
+  } cases[] = {
+      {"{D}d \\v.bin", R"(1|{D}d \|v|.bin)", "in d space"},
+      {"{D}d\\v.bin", R"(1|{D}d\|v|.bin)", "decoy d"},
+      {"{D}t\\s.bin.", R"(1|{D}t\|s.bin|.)", "s dot"},
+      {"{D}t\\S.BIN.", R"(1|{D}t\|s.bin|.)", "s dot"},
+      {"{D}t\\s.bin", R"(1|{D}t\|s|.bin)", "decoy s"},
+      {"{D}t\\w.bin ", R"(1|{D}t\|w|.bin )", "w space"},
+      // With no entry stored so, the trailing dots and spaces are dropped.
+      {"{D}t\\only.bin. .", R"(1|{D}t\|only|.bin)", "only"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(parts(c.path), c.parts) << c.path;
+    std::string path = c.path;
+    replace_all(path, "{D}", "");
+    EXPECT_EQ(folder.run("local t = {} f.pne(t, D .. [[" + path +
+                         "]]) "
+                         "local h = f.acc(t.lp .. t.ln .. t.le) f.pos(h, 1) "
+                         "local x = f.get(h, 20) f.acc(h) return x"),
+              std::string("\"") + c.bytes + "\"")
+        << c.path;
+  }
+}
+
 TEST_F(PathPartsOnDisk, EveryCallRewritesAllSixFieldsAndNothingElse) {
   EXPECT_EQ(folder.run("local t = {other = 5} f.pne(t, D .. 'Sub.Dir\\\\Data.Bin') "
                        "local r = f.pne(t, 'Q:\\\\x') "
