@@ -69,6 +69,7 @@ struct NativeEntry {
   std::string folder;  // absolute, ending with the separator
   std::string name;    // as stored; empty for the root
   uint32_t attributes = 0;
+  char separator = '/';  // the system's own, after a folder's name
 };
 
 class Files {
@@ -153,7 +154,9 @@ class Files {
   // system without links never are.
   virtual bool is_symbolic_link(const char* /*path*/) { return false; }
   // The entry a name in the system's own form leads to; false when it names
-  // nothing, and always on a system whose only names are Windows names.
+  // nothing. On Windows the system's own form is a name in the \\?\ form,
+  // which the system takes literally: no "." or "..", no trailing dots or
+  // spaces dropped, no wildcards.
   virtual bool find_native(const char* /*name*/, NativeEntry& /*entry*/) { return false; }
   // rand of the C runtime: 0 to 32767.
   virtual int rand() = 0;

@@ -73,7 +73,7 @@ bool find_native_path(Files& files, std::string_view path, PathParts& parts, uin
   if (!files.find_native(std::string(path).c_str(), entry)) return false;
   parts.long_form.start_with(entry.folder);
   const bool folder = (entry.attributes & kAttributeDirectory) != 0;
-  if (!entry.name.empty()) parts.long_form.append(entry.name, folder, '/');
+  if (!entry.name.empty()) parts.long_form.append(entry.name, folder, entry.separator);
   attributes = entry.attributes;
   return true;
 }
@@ -113,12 +113,14 @@ int64_t find_path_parts(Files& files, std::string_view path, bool attribute_mode
   bool found = false;
   if (path.find('\0') == std::string_view::npos) {
     if (is_drive_name(path)) {
-      // Only drive names that fit the texts: a separator after the colon, or
-      // one character more that stands for the root ("C:x"). "." and ".."
+      // Only drive names that fit the texts: the drive alone, or a separator
+      // after the colon. A name relative to a drive's current folder
+      // ("C:x", "C:tmp") names nothing, as no drive keeps a current folder
+      // here; never the root, which "C:x" once stood for. "." and ".."
       // are resolved before the walk, as Windows resolves them: a lookup of
       // a name that ends in ".." would report the folder it leads to, and
       // the walk would append that folder's name to the wrong place.
-      if (path.size() <= PartText::kCapacity && (path.size() <= 3 || is_separator(path[2])))
+      if (path.size() <= PartText::kCapacity && (path.size() == 2 || is_separator(path[2])))
         found = find_drive_path(files, resolve_dot_components(path), parts, attributes);
     } else {
       found = find_native_path(files, path, parts, attributes);

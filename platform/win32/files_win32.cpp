@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -320,6 +321,54 @@ class Win32Files final : public Files {
   bool remove(const char* path) override {
     const std::optional<std::wstring> name = system_name(path);
     return name && DeleteFileW(name->c_str()) != 0;
+  }
+
+  // A \\?\X:\ name, followed literally as Windows follows it: each component
+  // looked up as it is written, inside the entry found before it, and
+  // reported as stored. A component that is empty, "." or "..", or holds a
+  // wildcard, names nothing here; so does a component the system matched by
+  // anything but its name or its short name (a trailing dot or space it
+  // dropped).
+  bool find_native(const char* path, NativeEntry& entry) override {
+    const std::string_view text(path);
+    if (text.substr(0, 4) != "\\\\?\\") return false;
+    const std::string_view rest = text.substr(4);
+    if (!is_drive_name(rest) || rest.size() < 3 || rest[2] != '\\') return false;
+    std::string folder{static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0]))), ':',
+                       '\\'};
+    std::string name;
+    std::optional<std::wstring> wide = wide_from_utf8("\\\\?\\" + folder);
+    if (!wide) return false;
+    uint32_t attributes = GetFileAttributesW(wide->c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    for (size_t start = 3; start < rest.size();) {
+      size_t end = rest.find('\\', start);
+      if (end == std::string_view::npos) end = rest.size();
+      const std::string_view component = rest.substr(start, end - start);
+      start = end + 1;
+      if (component.empty() || component == "." || component == ".." || has_wildcard(component) ||
+          (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return false;
+      if (!name.empty()) folder.append(name).push_back('\\');
+      wide = wide_from_utf8("\\\\?\\" + folder + std::string(component));
+      WIN32_FIND_DATAW found;
+      const HANDLE search = wide ? FindFirstFileW(wide->c_str(), &found) : INVALID_HANDLE_VALUE;
+      if (search == INVALID_HANDLE_VALUE) return false;
+      FindClose(search);
+      const std::optional<std::string> stored = utf8_from_wide(found.cFileName);
+      const std::optional<std::string> alternate = utf8_from_wide(found.cAlternateFileName);
+      if (!stored || !alternate ||
+          !(same_name_ignoring_case(component, *stored) ||
+            same_name_ignoring_case(component, *alternate)))
+        return false;
+      name = *stored;
+      attributes = found.dwFileAttributes;
+    }
+    entry.folder = folder;
+    entry.name = name;
+    entry.attributes = attributes;
+    entry.separator = '\\';
+    return true;
   }
 
   int rand() override { return std::rand(); }

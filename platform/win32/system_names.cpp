@@ -59,10 +59,17 @@ std::optional<std::wstring> system_name(const char* name, NameUse use) {
   std::optional<std::wstring> wide = wide_from_utf8(name);
   if (!wide) return std::nullopt;
   const std::string_view text(name);
-  if (!is_drive_name(text) || text.size() < 3 || !is_separator(text[2]) || names_device(*wide))
-    return wide;
+  if (!is_drive_name(text) || text.size() < 3 || !is_separator(text[2])) return wide;
   const std::optional<std::string> literal = literal_form(text, use);
   if (!literal) return std::nullopt;
+  // A device name with an extension (nul.binary) is the device, unless a
+  // file is stored under exactly that name: its short name or a listing
+  // leads there, and so must the name. A bare device name (NUL) always is
+  // the device.
+  if (names_device(*wide)) {
+    const size_t last = literal->find_last_of('\\');
+    if (literal->find('.', last) == std::string::npos || !exists(*literal)) return wide;
+  }
   return wide_from_utf8(*literal);
 }
 

@@ -89,6 +89,9 @@ unchanged_except() {
   expect_file_bytes "$1: p.txt untouched" "$CASE/p.txt" '00000005: 35 79\n'
 }
 
+# The closing lines of a patch of one edit.
+wrote_one=$(counted 1 1 "$patched")
+
 lay_out
 patch_file_short=$(short_word p.txt.)
 [ -n "$patch_file_short" ] || fail "p.txt. has no short name"
@@ -118,7 +121,7 @@ for entry in "${entries[@]}"; do
     for patch_word in "${patch_words[@]}"; do
       lay_out
       run "$WINE" "$KELVADOR_WIN" "$target" "$patch_word" /P
-      expect_output "$target, $patch_word" "$patched"
+      expect_output "$target, $patch_word" "$wrote_one"
       expect_status "$target, $patch_word" 0
       unchanged_except "$target, $patch_word" "$name"
     done
@@ -132,6 +135,43 @@ for entry in "${entries[@]}"; do
     cmp -s "$WORK/linux.out" "$WORK/out" ||
       fail "$name: the listing differs from the Linux build's: $(head -c 300 "$WORK/out")"
   fi
+done
+
+# Lines that once named the wrong problem for a file that exists: a \\?\ name
+# is followed literally (and names nothing with a "." component or a
+# trailing dot it does not hold), a name relative to a drive's current
+# folder names nothing (never the root), and a file whose name reads as a
+# device with an extension (nul.binary) is reached by its short name and by
+# that name itself, as the entry stored so.
+lay_out
+printf '0123456789' >"$CASE/nul.binary"
+printf '0123456789' >"$CASE/x"
+nul_short=$(short_word nul.binary)
+[ -n "$nul_short" ] || fail "nul.binary has no short name"
+literal=$(printf '\\\\?\\%s' "$(word s.bin.)")
+lines=(
+  "$literal|$wrote_one|0|s.bin."
+  "${literal%.}|$wrote_one|0|s.bin"
+  "$(printf '\\\\?\\%s' "$(word sub/../s.bin.)")|\nThe source file does not exist!\n|2|-"
+  "Z:x|\nThe source file does not exist!\n|2|-"
+  "$nul_short|$wrote_one|0|nul.binary"
+  "$(word nul.binary)|$wrote_one|0|nul.binary"
+)
+for line in "${lines[@]}"; do
+  IFS='|' read -r target output want_status changed <<<"$line"
+  lay_out
+  printf '0123456789' >"$CASE/nul.binary"
+  printf '0123456789' >"$CASE/x"
+  run bash -c 'cd "$1" && shift && exec "$@"' - "$CASE" "$WINE" "$KELVADOR_WIN" "$target" "$(word p.txt.)" /P
+  expect_output "$target" "$output"
+  expect_status "$target" "$want_status"
+  if [ "$changed" = nul.binary ]; then
+    expect_file_bytes "$target" "$CASE/nul.binary" 01x3456789
+  else
+    expect_file_bytes "$target: nul.binary untouched" "$CASE/nul.binary" 0123456789
+    unchanged_except "$target" "$changed"
+  fi
+  expect_file_bytes "$target: x untouched" "$CASE/x" 0123456789
 done
 
 finish

@@ -161,7 +161,7 @@ TEST_F(PathPartsOnDisk, LongFormIsTheCanonicalPath) {
       {R"(C:\kelvador-no-such-folder\x.txt)", R"(0|||C:\)"},
       // The root of drive C, and names that are no full paths.
       {R"(C:\)", R"(2|||C:\)"},
-      {R"(c:x)", R"(2|||C:\)"},
+      {R"(c:x)", "0|||"},
       {R"(C:)", R"(2|||C:\)"},
       {R"(Q:\tmp)", "0|||"},
       {R"(\tmp)", "0|||"},
