@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/win32/wide_text.h"
 
 // The C runtime splits the command line without expanding wildcards.
 extern "C" {
@@ -122,7 +123,9 @@ class Win32Console final : public Console {
     return !buffered_ && SetConsoleCursorInfo(output_, &info) != 0;
   }
 
-  bool set_title(const char* title) override { return SetConsoleTitleA(title) != 0; }
+  bool set_title(const char* title) override {
+    return SetConsoleTitleW(wide_for_display(title).c_str()) != 0;
+  }
 
   void flush() override {
     if (pending_.empty()) return;

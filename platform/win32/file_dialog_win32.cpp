@@ -3,20 +3,25 @@
 // controls. The layout is made by a hook procedure when the dialog starts.
 #include <windows.h>
 
+// After windows.h, whose types it uses.
 #include <commdlg.h>
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "platform/console.h"
 #include "platform/file_dialog.h"
+#include "platform/win32/wide_text.h"
 
 namespace kv {
 namespace {
 
-constexpr int kLineHeight = 13;         // pixels per line of the message
+constexpr int kLineHeight = 13;  // pixels per line of the message
 constexpr int kMessageMargin = 2;
-constexpr int kHeightGivenBack = 28;    // taken off the height the system chose
+constexpr int kHeightGivenBack = 28;  // taken off the height the system chose
 constexpr int kMessageLeft = 7;
 constexpr int kMessageWidth = 440;
 constexpr int kMessageAboveBottom = 30;
@@ -34,15 +39,21 @@ int message_height(const char* message) {
   return kLineHeight * lines + kMessageMargin;
 }
 
+// The message and its UTF-16 form, which the hook shows.
+struct Message {
+  const char* text;
+  std::wstring shown;
+};
+
 // The hook is the dialog procedure of the Explorer-style child dialog; its
 // parent is the dialog frame. Any message but the first is left to the
 // dialog's own procedure by returning 0.
 UINT_PTR CALLBACK lay_out_dialog(HWND child, UINT message, WPARAM, LPARAM parameter) {
   if (message != WM_INITDIALOG) return 0;
-  const auto* description = reinterpret_cast<const OPENFILENAMEA*>(parameter);
-  const char* text = reinterpret_cast<const char*>(description->lCustData);
+  const auto* description = reinterpret_cast<const OPENFILENAMEW*>(parameter);
+  const auto* text = reinterpret_cast<const Message*>(description->lCustData);
   const HWND frame = GetParent(child);
-  const int extra = message_height(text);
+  const int extra = message_height(text->text);
 
   RECT desktop;
   RECT box;
@@ -55,36 +66,64 @@ UINT_PTR CALLBACK lay_out_dialog(HWND child, UINT message, WPARAM, LPARAM parame
   MoveWindow(frame, left, top, width, height, FALSE);
 
   if (extra != 0) {
-    const HWND label = CreateWindowExA(0, "STATIC", text, WS_CHILD | WS_VISIBLE, kMessageLeft,
-                                       height - kMessageAboveBottom - extra, kMessageWidth,
-                                       extra + 3, frame, nullptr, nullptr, nullptr);
-    SendMessageA(label, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
+    const HWND label = CreateWindowExW(0, L"STATIC", text->shown.c_str(), WS_CHILD | WS_VISIBLE,
+                                       kMessageLeft, height - kMessageAboveBottom - extra,
+                                       kMessageWidth, extra + 3, frame, nullptr, nullptr, nullptr);
+    SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
                  FALSE);
   }
   ShowWindow(frame, SW_SHOWNORMAL);
   return 0;
 }
 
+// The names chosen, in UTF-16 from the start of `chosen` to its two
+// terminating zeros, into `buffer` in UTF-8; `offset`, in UTF-16 units, is
+// moved to where the first name starts there. False when they do not fit.
+bool names_in_utf8(const std::wstring& chosen, uint16_t& offset, char* buffer, size_t size) {
+  size_t end = 0;
+  while (end + 1 < chosen.size() && !(chosen[end] == 0 && chosen[end + 1] == 0)) ++end;
+  const std::optional<std::string> names = utf8_from_wide(std::wstring_view(chosen).substr(0, end));
+  const std::optional<std::string> folder =
+      utf8_from_wide(std::wstring_view(chosen).substr(0, std::min<size_t>(offset, end)));
+  if (!names || !folder || names->size() + 2 > size || folder->size() > 0xFFFF) return false;
+  std::memset(buffer, 0, size);
+  std::memcpy(buffer, names->data(), names->size());
+  offset = static_cast<uint16_t>(folder->size());
+  return true;
+}
+
 }  // namespace
 
+// The wide dialogs: names come back in UTF-8, as every name of the program,
+// never as code-page look-alikes of the characters they hold.
 bool show_file_dialog(const FileDialogRequest& request, char* buffer, size_t buffer_size,
                       uint16_t& name_offset) {
   standard_console().flush();
-  OPENFILENAMEA description{};
+  size_t filters_length = 0;
+  if (request.filters != nullptr) {
+    while (request.filters[filters_length] != 0 || request.filters[filters_length + 1] != 0)
+      ++filters_length;
+    filters_length += 2;
+  }
+  const std::wstring filters = wide_for_display(std::string_view(request.filters, filters_length));
+  const std::wstring title = wide_for_display(request.title);
+  const Message message{request.message, wide_for_display(request.message)};
+  std::wstring chosen(std::min<size_t>(buffer_size, 0x7FFF), L'\0');
+  OPENFILENAMEW description{};
   // The size without the fields added after Windows 2000: no places bar.
-  description.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
-  description.lpstrFilter = request.filters;
-  description.lpstrFile = buffer;
-  description.nMaxFile = static_cast<DWORD>(std::min<size_t>(buffer_size, 0xFFFFFFFF));
-  description.lpstrTitle = request.title;
+  description.lStructSize = OPENFILENAME_SIZE_VERSION_400W;
+  description.lpstrFilter = request.filters != nullptr ? filters.c_str() : nullptr;
+  description.lpstrFile = chosen.data();
+  description.nMaxFile = static_cast<DWORD>(chosen.size());
+  description.lpstrTitle = request.title != nullptr ? title.c_str() : nullptr;
   description.Flags = request.save ? kSaveFlags : kOpenFlags;
   description.lpfnHook = lay_out_dialog;
-  description.lCustData = reinterpret_cast<LPARAM>(request.message);
-  const BOOL chosen =
-      request.save ? GetSaveFileNameA(&description) : GetOpenFileNameA(&description);
-  if (!chosen) return false;
+  description.lCustData = reinterpret_cast<LPARAM>(&message);
+  const BOOL picked =
+      request.save ? GetSaveFileNameW(&description) : GetOpenFileNameW(&description);
+  if (!picked) return false;
   name_offset = description.nFileOffset;
-  return true;
+  return names_in_utf8(chosen, name_offset, buffer, buffer_size);
 }
 
 }  // namespace kv

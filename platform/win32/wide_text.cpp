@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 namespace kv {
 
 std::optional<std::wstring> wide_from_utf8(std::string_view text) {
@@ -12,6 +14,15 @@ std::optional<std::wstring> wide_from_utf8(std::string_view text) {
   std::wstring wide(static_cast<size_t>(length), L'\0');
   MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
                       wide.data(), length);
+  return wide;
+}
+
+std::wstring wide_for_display(std::string_view text) {
+  if (std::optional<std::wstring> wide = wide_from_utf8(text)) return *wide;
+  const int length =
+      MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(std::max(length, 0)), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
   return wide;
 }
 
