@@ -1,9 +1,9 @@
 #!/bin/bash
 # Fetches Debian's source package of Lua 5.4, at the version of the installed
 # liblua5.4-dev, with Debian's patches applied, into DEST (default
-# build-win/lua-source). The Windows build compiles the engine from it, and the
-# native build embeds the tool script with the installed engine: both must be
-# the same release for the precompiled chunk to load.
+# build-win/lua-source). Every build compiles the engine from it
+# (cmake/lua-engine.cmake), and the Windows build's script is embedded by a
+# native build from the same source, so that the precompiled chunk loads.
 #
 # The deb-src entry exists only for this call: it lives in a private sources
 # file with private package lists under DEST's parent folder, which are removed
