@@ -157,8 +157,11 @@ local function CompareFiles(path1, path2, size1, size2, withText)
   FlushOutput()
   -- The bytes past the common length count in the longer file's hash.
   local digest1, digest2
+  local prefix
   if hash1 and not short then
     local common = size1 < size2 and size1 or size2
+    -- The longer file's hash over the common length, before its rest is added.
+    if size1 ~= size2 then prefix = Native.digest(size1 > size2 and hash1 or hash2) end
     if Native.hash_rest(hash1, h1, size1 - common) < size1 - common then
       short = "source"
     elseif Native.hash_rest(hash2, h2, size2 - common) < size2 - common then
@@ -173,6 +176,6 @@ local function CompareFiles(path1, path2, size1, size2, withText)
 
   LengthLine(size1, size2)
   c.att(7)
-  c.set(ListingProof.EndLine(listed, sum, size1, size2, digest1, digest2))
+  c.set(ListingProof.EndLine(listed, sum, size1, size2, digest1, digest2, prefix))
   return 0
 end

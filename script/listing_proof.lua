@@ -28,9 +28,16 @@ end
 -- The end line of a listing of `count` runs whose edit checksum is `sum`,
 -- of files of `size1` and `size2` bytes with the hashes `hash1` and `hash2`
 -- (nil where they were not computed), with its line feed.
-function ListingProof.EndLine(count, sum, size1, size2, hash1, hash2)
+-- Files of different sizes: `prefix` is the longer file's hash over the
+-- length they share, so that a file can be named by the other over it.
+function ListingProof.EndLine(count, sum, size1, size2, hash1, hash2, prefix)
+  local common = size1 and (size1 < size2 and size1 or size2)
   local function File(k, size, hash)
-    return "; file " .. k .. " is " .. CountOf(size, "byte") .. (hash and " with xxh128 " .. hash or "")
+    local first = ""
+    if prefix and size > common then
+      first = ", the first " .. CountOf(common, "byte") .. " with xxh128 " .. prefix
+    end
+    return "; file " .. k .. " is " .. CountOf(size, "byte") .. (hash and " with xxh128 " .. hash .. first or "")
   end
   local files = size1 and File(1, size1, hash1) .. File(2, size2, hash2) or ""
   return ListingProof.END .. CountOf(count, "edit") .. "; edit checksum " .. format("%016X", sum) ..
@@ -87,4 +94,85 @@ function ListingProof.Problem(proof, edits, LastLine)
     return P.DAMAGED .. (proof.endAt or proof.markerAt) .. P.ON_PURPOSE
   end
   return nil
+end
+
+-- What the end line `line` says of the listing's two files: for each (1, 2)
+-- its size and hash, and for the longer of two sizes its hash over the
+-- shorter one's length (`prefix`); nil when it gives no hashes.
+function ListingProof.Files(line)
+  local files = {}
+  for k = 1, 2 do
+    local clause = "; file " .. k .. " is (%d+) bytes? with xxh128 (%x+)"
+    local _, _, size, hash = find(line, clause)
+    if not size or #size > 15 or #hash ~= 32 then return nil end
+    local _, _, _, _, _, prefix = find(line, clause .. ", the first (%d+) bytes? with xxh128 (%x+)")
+    files[k] = {size = ValueOf(size, 10), hash = hash, prefix = prefix}
+  end
+  return files
+end
+
+-- Hashes `count` bytes of the file open as `h` from its position on, a
+-- stretch at a time with the progress line; false when they could not be read.
+local HASH_STRETCH = 1 << 28
+local function HashOn(hasher, h, count, done, total)
+  while count > 0 do
+    local part = count < HASH_STRETCH and count or HASH_STRETCH
+    if Native.hash_rest(hasher, h, part) < part then return false end
+    count, done = count - part, done + part
+    Progress("Hashing", done, total)
+  end
+  return true
+end
+
+-- The lines that name the file open as `h`, of `size` bytes, by the files
+-- of the listing whose end line gave `files`: its first file, its second or
+-- neither; over their common length too when the two differ in size. With
+-- `fits` (every edit finds the bytes the check expects) a file that is
+-- neither is another version that the edits fit. Nil where no hash can be
+-- computed (the script road) or the file could not be read.
+function ListingProof.NameFile(h, size, files, fits)
+  if not (files and Native.hasher) then return nil end
+  local one, two = files[1], files[2]
+  local common = one.size < two.size and one.size or two.size
+  local named, over
+  if size == one.size or size == two.size then  -- else the size alone says neither
+    local hasher = Native.hasher()
+    f.pos(h, 1)
+    local prefix
+    if not HashOn(hasher, h, size < common and size or common, 0, size) then return nil end
+    if size > common then
+      prefix = Native.digest(hasher)
+      if not HashOn(hasher, h, size - common, common, size) then return nil end
+    end
+    Progress()
+    local whole = Native.digest(hasher)
+    prefix = prefix or whole
+    if size == one.size and whole == one.hash then
+      named = 1
+    elseif size == two.size and whole == two.hash then
+      named = 2
+    end
+    if one.size ~= two.size then
+      -- The file of the other size: is it this file over the common length?
+      local other = size == one.size and two or one
+      over = (other.prefix or other.hash) == prefix and (other == one and 1 or 2) or false
+    end
+  end
+  local text
+  if named then
+    text = "  The file is the listing's " .. (named == 1 and "first" or "second") ..
+           " file: its size and xxh128 hash agree.\n"
+  else
+    text = "  The file is neither of the listing's files.\n"
+  end
+  if over ~= nil then
+    local otherName = (size == one.size and "second" or "first")
+    text = text .. "  The listing's files differ in size, so it can never be the " .. otherName ..
+           " file; over their common " .. CountOf(common, "byte") .. " it " ..
+           (over and "holds the " .. otherName .. " file's bytes" or "differs from it") .. ".\n"
+  end
+  if not named and fits then
+    text = text .. "  Every edit finds the bytes it expects all the same: another version of the file, which the patch fits.\n"
+  end
+  return text
 end

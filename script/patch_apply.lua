@@ -266,10 +266,16 @@ local ANOTHER_FILE_EDITS = 5
 -- bytes. The file may already hold the patch's result, or hold it in part
 -- after an interrupted run, which may have torn one edit; each case says what
 -- will help. `lines` tells whether lines about the edits came before, which
--- an empty line then sets apart. Gives the exit status.
-local function Advise(edits, reverse, check, lines)
+-- an empty line then sets apart; `named`, lines that name the file, go first.
+-- Gives the exit status.
+local function Advise(edits, reverse, check, lines, named)
   local count = edits.count
   local gap = lines and "\n" or ""
+  if named then  -- what the file is, by the listing's end line, before the advice
+    c.att(7)
+    c.set(gap .. named)
+    gap = ""
+  end
   c.att(2)
   if check.inPlace == count then
     if reverse then
@@ -317,15 +323,15 @@ end
 -- applied patch is told in one line; otherwise the edits and their bytes.
 -- `all` lists every such edit by its offset first, as a refused patch run
 -- does. Gives the exit status.
-local function Refuse(h, edits, reverse, check, all)
+local function Refuse(h, edits, reverse, check, all, named)
   if check.inPlace == edits.count then
     Close(h)
-    return Advise(edits, reverse, check, false)
+    return Advise(edits, reverse, check, false, named)
   end
   if all then ListMismatches(check, edits) end
   ShowMismatchBytes(h, edits, reverse, check)
   Close(h)
-  return Advise(edits, reverse, check, true)
+  return Advise(edits, reverse, check, true, named)
 end
 
 -- The edits of the patch at `patchPath`, checked against the size of the
@@ -350,9 +356,15 @@ local function CheckFile(path, patchPath, reverse)
   local edits = EditsFor(h, patchPath)
   if not edits then return 2 end
   local check = CheckEdits(h, edits, reverse)
-  if check.matching < edits.count then return Refuse(h, edits, reverse, check, false) end
+  -- A listing's end line names the file: the listing's first, its second or neither.
+  local named = ListingProof.NameFile(h, SizeNow(h), edits.files, check.matching == edits.count)
+  if check.matching < edits.count then return Refuse(h, edits, reverse, check, false, named) end
   Close(h)
   local count = edits.count .. (edits.count == 1 and " edit" or " edits")
+  if named then
+    c.att(7)
+    c.set(named)
+  end
   c.att(10)
   if reverse then
     c.set("  The patch can be reversed: " .. count .. " checked.\n")

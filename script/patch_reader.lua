@@ -557,6 +557,8 @@ local function ReadEdits(h, size, length)
   local problem = ListingProof.Problem(proof, edits, LastLineLocation)
   if problem then return nil, problem end
   if n == 0 then return nil, "No useable data in patch file!\n" end
+  -- A whole listing's end line: what it says of the listing's files.
+  edits.files = proof.ends == 1 and ListingProof.Files(proof.line) or nil
   return edits
 end
 
