@@ -74,7 +74,9 @@ def main():
     # The end line: the runs as counted and summed here, the hashes as xxhsum gives them.
     if lines[-2] + b"\n" != listing_proof.end_line(one, two):
         failures.append("end line %r, expected %r" % (lines[-2], listing_proof.end_line(one, two)))
-    hashes = re.findall(rb"xxh128 ([0-9a-f]{32})", lines[-2])
+    # Each file's whole hash (the longer one's hash over the common length
+    # follows its own, and is checked with the end line above).
+    hashes = re.findall(rb"is \d+ bytes with xxh128 ([0-9a-f]{32})", lines[-2])
     xxhsum = subprocess.run(["xxhsum", "-H2", one, two], capture_output=True, check=True).stdout.split()
     if hashes != [xxhsum[0], xxhsum[2]]:
         failures.append("hashes %r, xxhsum -H2 says %r" % (hashes, xxhsum))

@@ -3,7 +3,8 @@ from the files themselves, by the rules the README gives: the runs of
 differing bytes, their checksum (FNV-1a over 64 bits, for each run its
 offset as a little-endian-free 64-bit word, its first file's bytes, its
 second file's bytes, its length as a word) and each file's XXH3-128 as
-Debian's `xxhsum -H2` prints it.
+Debian's `xxhsum -H2` prints it, for the longer of two sizes also over the
+common length.
 
 As a program: listing_proof.py ONE TWO [--no-hash] prints the end line."""
 import os
@@ -54,16 +55,28 @@ def end_line(path_one, path_two, hashes=True, edits=None):
     if edits is None:
         edits = runs_of(open(path_one, "rb").read(), open(path_two, "rb").read())
     line = "End of listing: %s; edit checksum %016X" % (noun(len(edits), "edit"), edit_sum(edits))
+    common = min(os.path.getsize(path_one), os.path.getsize(path_two))
     for k, path in enumerate((path_one, path_two), 1):
-        line += "; file %d is %s" % (k, noun(os.path.getsize(path), "byte"))
+        size = os.path.getsize(path)
+        line += "; file %d is %s" % (k, noun(size, "byte"))
         if hashes:
             line += " with xxh128 " + xxh128(path)
+            if size > common:  # the longer file's hash over the common length too
+                line += ", the first %s with xxh128 %s" % (noun(common, "byte"), prefix_xxh128(path, common))
     return (line + ".\n").encode()
+
+
+def prefix_xxh128(path, count):
+    with open(path, "rb") as source:
+        head = source.read(count)
+    result = subprocess.run(["xxhsum", "-H2", "-"], input=head, capture_output=True, check=True)
+    return result.stdout.split()[0].decode()
 
 
 def without_hashes(listing):
     """The listing with the files' hashes taken out of its end line, as the
     tool script writes it without the native helpers."""
+    listing = re.sub(rb", the first \d+ bytes? with xxh128 [0-9a-f]{32}", b"", listing)
     return re.sub(rb" with xxh128 [0-9a-f]{32}", b"", listing)
 
 
