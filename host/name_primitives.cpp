@@ -4,7 +4,8 @@
 //                                or on standard input (see host/patch_inputs.h)
 //   kind(name)                   what a name leads to, without opening it: "file" and its size
 //                                (also 2 GiB or more), "folder", "other" (a device, a pipe, a
-//                                socket, a /proc file), or nil when it leads to nothing
+//                                socket, a /proc file), "network" (on Windows, a name on another
+//                                machine, never taken), or nil when it leads to nothing
 #include <cstdint>
 
 #include "host/patch_inputs.h"
@@ -29,6 +30,9 @@ int kind(lua_State* L) {
       return 1;
     case EntryKind::kOther:
       lua_pushliteral(L, "other");
+      return 1;
+    case EntryKind::kNetwork:
+      lua_pushliteral(L, "network");
       return 1;
     case EntryKind::kNothing:
       break;

@@ -48,6 +48,7 @@ enum class EntryKind {
   kFile,     // a regular file, whose size is the count of its bytes
   kFolder,   // a folder, also a drive's root
   kOther,    // a device, a pipe, a socket, or a file whose size says nothing of its bytes
+  kNetwork,  // a name on another machine (\\server\share\...), which the tool does not take
 };
 
 // One stretch of bytes to write at its own offset.

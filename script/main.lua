@@ -28,7 +28,7 @@ local function Locate(parts, name, role)
   if found == 2 then
     kind = "folder"
   elseif found ~= 1 then
-    kind = nil
+    kind = Kind(name) == "network" and "network" or nil  -- a network name finds no parts
   elseif not HoldsWildcard(name) then
     kind, size = Kind(name)
   end
@@ -37,6 +37,8 @@ local function Locate(parts, name, role)
     Failure("The " .. role .. " file is a folder, not a file!\n")
   elseif kind == "other" then
     Failure("The " .. role .. " file is not a regular file!\n")
+  elseif kind == "network" then
+    Failure("The " .. role .. " file name is a network name, which is not taken!\n")
   else
     -- Also a file's name followed by a separator, which names nothing.
     Failure("The " .. role .. " file does not exist!\n")

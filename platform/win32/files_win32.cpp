@@ -289,6 +289,7 @@ class Win32Files final : public Files {
   }
 
   EntryKind entry_kind(const char* path, int64_t& size) override {
+    if (names_network_share(path)) return EntryKind::kNetwork;
     const std::optional<std::wstring> name = system_name(path);
     if (!name) return EntryKind::kNothing;
     if (names_device(*name)) return EntryKind::kOther;
@@ -308,6 +309,14 @@ class Win32Files final : public Files {
     const DWORD type = GetFileType(entry);
     CloseHandle(entry);
     return type == FILE_TYPE_DISK ? EntryKind::kNothing : EntryKind::kOther;
+  }
+
+  // Two separators and then neither "?" nor "." (the literal and the
+  // device forms): a server and its share.
+  static bool names_network_share(const char* path) {
+    const auto separator = [](char c) { return c == '\\' || c == '/'; };
+    return separator(path[0]) && separator(path[1]) && path[2] != '\0' && path[2] != '?' &&
+           path[2] != '.' && !separator(path[2]);
   }
 
   // As the C runtime's rename: never over an existing entry.

@@ -142,7 +142,7 @@ done
 # trailing dot it does not hold), a name relative to a drive's current
 # folder names nothing (never the root), and a file whose name reads as a
 # device with an extension (nul.binary) is reached by its short name and by
-# that name itself, as the entry stored so.
+# that name itself, as the entry stored so; a network name is refused as such.
 lay_out
 printf '0123456789' >"$CASE/nul.binary"
 printf '0123456789' >"$CASE/x"
@@ -154,6 +154,8 @@ lines=(
   "${literal%.}|$wrote_one|0|s.bin"
   "$(printf '\\\\?\\%s' "$(word sub/../s.bin.)")|\nThe source file does not exist!\n|2|-"
   "Z:x|\nThe source file does not exist!\n|2|-"
+  "\\\\server\\share\\s.bin|\nThe source file name is a network name, which is not taken!\n|2|-"
+  "//server/share/s.bin|\nThe source file name is a network name, which is not taken!\n|2|-"
   "$nul_short|$wrote_one|0|nul.binary"
   "$(word nul.binary)|$wrote_one|0|nul.binary"
 )
