@@ -11,9 +11,9 @@ the bound, when its status is not 0 or when the patched file is wrong.
 """
 import os
 import random
-import subprocess
 import sys
-import time
+
+from common import timed_run
 
 build, work = sys.argv[1], sys.argv[2]
 TOOL = os.path.join(build, "kelvador")
@@ -27,14 +27,7 @@ def path(name):
 
 def timed(argv):
     """Wall seconds, peak memory in bytes and exit status of one run."""
-    memory = path("peak.txt")
-    start = time.perf_counter()
-    done = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", memory, *argv],
-                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    wall = time.perf_counter() - start
-    with open(memory) as peak:
-        kib = int(peak.read().split()[-1])
-    return wall, kib * 1024, done.returncode
+    return timed_run(argv, path("peak.txt"))
 
 
 def make_patch(count):

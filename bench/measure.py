@@ -22,6 +22,8 @@ import subprocess
 import sys
 import time
 
+from common import MARKER, body
+
 build, work = sys.argv[1], sys.argv[2]
 ROUNDS = int(os.environ.get("BENCH_ROUNDS", "5"))
 TOOL = os.path.join(build, "kelvador")
@@ -96,18 +98,6 @@ def report(name, peer_name, ours, theirs, target, memory_limit=None):
 
 def heading(first, second):
     return b"\nComparing files:\n  %s\n  %s\n%s" % (win(first).encode(), win(second).encode(), MARKER)
-
-
-MARKER = b"Kelvador listing: an end line after the edits counts and sums them.\n"
-
-
-def body(listing):
-    """The listing without its end line, when the end line counts as many
-    edits as the listing has runs (None otherwise)."""
-    head, _, end = listing[:-1].rpartition(b"\n")
-    runs = sum(1 for line in head.split(b"\n") if line[8:10] == b": " or line[9:11] == b": ")
-    edits = ("%d edit%s; " % (runs, "" if runs == 1 else "s")).encode()
-    return head + b"\n" if end.startswith(b"End of listing: " + edits) else None
 
 
 def listing_from_cmp(output):

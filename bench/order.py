@@ -23,7 +23,8 @@ import shutil
 import statistics
 import subprocess
 import sys
-import time
+
+from common import timed_run
 
 build, work = sys.argv[1], sys.argv[2]
 ROUNDS = max(2, int(os.environ.get("BENCH_ROUNDS", "5")) - 2)
@@ -38,14 +39,7 @@ def path(name):
 
 def timed(argv):
     """Wall seconds, peak memory in bytes and exit status of one run."""
-    memory = path("peak.txt")
-    start = time.perf_counter()
-    done = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", memory, *argv],
-                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    wall = time.perf_counter() - start
-    with open(memory) as peak:
-        kib = int(peak.read().split()[-1])
-    return wall, kib * 1024, done.returncode
+    return timed_run(argv, path("peak.txt"))
 
 
 def make(name, writer):

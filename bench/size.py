@@ -24,6 +24,8 @@ import subprocess
 import sys
 import time
 
+from common import MARKER, body
+
 build, work = sys.argv[1], os.path.abspath(sys.argv[2])  # the listing names files by absolute names
 ROUNDS = int(os.environ.get("BENCH_ROUNDS", "3"))
 TOOL = os.path.join(build, "kelvador")
@@ -167,18 +169,6 @@ def read(name):
 
 def heading(first, second):
     return b"\nComparing files:\n  %s\n  %s\n%s" % (path(first).encode(), path(second).encode(), MARKER)
-
-
-MARKER = b"Kelvador listing: an end line after the edits counts and sums them.\n"
-
-
-def body(listing):
-    """The listing without its end line, when the end line counts as many
-    edits as the listing has runs (None otherwise)."""
-    head, _, end = listing[:-1].rpartition(b"\n")
-    runs = sum(1 for line in head.split(b"\n") if line[8:10] == b": " or line[9:11] == b": ")
-    edits = ("%d edit%s; " % (runs, "" if runs == 1 else "s")).encode()
-    return head + b"\n" if end.startswith(b"End of listing: " + edits) else None
 
 
 def apply_case(name, original, second, patch, xxd, target):

@@ -24,23 +24,10 @@ def as_text(data):
     return bytes(b if 32 <= b <= 126 else ord(".") for b in data)
 
 
-def runs_of(one, two):
-    """(offset, bytes of one, bytes of two) for every run of differing bytes."""
-    runs, start = [], None
-    for k in range(min(len(one), len(two)) + 1):
-        differs = k < len(one) and k < len(two) and one[k] != two[k]
-        if differs and start is None:
-            start = k
-        elif not differs and start is not None:
-            runs.append((start, one[start:k], two[start:k]))
-            start = None
-    return runs
-
-
 def expected_listing(name_one, name_two, one, two, with_text):
     text = b"\nComparing files:\n  %s\n  %s\n" % (name_one.encode(), name_two.encode())
     text += listing_proof.MARKER
-    for offset, first, second in runs_of(one, two):
+    for offset, first, second in listing_proof.runs_of(one, two):
         hex_one, hex_two = first.hex().upper().encode(), second.hex().upper().encode()
         separator = b" " if len(first) <= 32 else b"\n          "
         tail = b"  " + as_text(first) + b" " + as_text(second) if with_text else b""
@@ -116,11 +103,11 @@ def main():
             failures.append("case %d: the tool script without the native helpers writes otherwise" % case)
         with open(listing, "wb") as out:
             out.write(output)
-        if runs_of(one_data, two_data):
+        if listing_proof.runs_of(one_data, two_data):
             status, message = run(windows_name(one), windows_name(listing), "/P")
             common = min(len(one_data), len(two_data))
             patched = folder.read("one.bin")
-            runs = runs_of(one_data, two_data)
+            runs = listing_proof.runs_of(one_data, two_data)
             want = counted(len(runs), sum(len(run[1]) for run in runs), PATCHED)
             if (status, message) != (0, want) or patched[:common] != two_data[:common] \
                     or patched[common:] != one_data[common:]:
