@@ -5,13 +5,16 @@
 //
 //   differ(s1, s2 [, from])      first position from `from` on where the bytes differ, or nil
 //   agree(s1, s2 [, from])       first position from `from` on where the bytes agree, or nil
-//   runs(s1, s2, base [, from [, text [, sum]]])  the listing lines of the runs of differing bytes
-//                                from `from` on that end before the common end (offsets are
-//                                base + position - 1), each ended by its bytes as text when
-//                                `text` is true (see TextPart in script/shared.lua); the
-//                                position where a run reaching that end starts, or nil; the
+//   runs(s1, s2, base [, from [, text [, sum [, limit]]]])  the listing lines of the runs of
+//                                differing bytes from `from` on that end before the common end
+//                                (offsets are base + position - 1), each ended by its bytes as
+//                                text when `text` is true (see TextPart in script/shared.lua);
+//                                the position where a run reaching that end starts, or nil; the
 //                                edit checksum `sum` fed with those runs (host/edit_checksum.h)
-//                                and their count
+//                                and their count. With `limit`, the lines end once they hold
+//                                `limit` bytes or more, and a fifth result gives the position
+//                                to go on from (nil when the scan reached the end); the
+//                                position of a run reaching the end is then nil.
 //   tally(s1, s2, from, to [, before])  over positions `from` to `to` (cut to the common
 //                                length): how many bytes differ, how many runs of differing
 //                                bytes begin there (a run that goes on from the byte before
@@ -194,11 +197,28 @@ int runs(lua_State* L) {
   size_t p = check_from(L, 4);
   const bool text = lua_toboolean(L, 5) != 0;
   auto sum = lua_isnoneornil(L, 6) ? kEditSumStart : static_cast<uint64_t>(check_int64(L, 6));
+  // Without a limit, a block where every other byte differs gives lines of
+  // eight times its size in one string; the listing asks for them in pieces
+  // of bounded size instead, which the allocator serves again and again from
+  // the same memory (some heaps serve every block of a megabyte or so from
+  // fresh pages of the system, and pay for each page on every block).
+  const bool limited = !lua_isnoneornil(L, 7);
+  const size_t limit = limited ? static_cast<size_t>(std::max<int64_t>(check_int64(L, 7), 1)) : 0;
   int64_t count = 0;
   luaL_Buffer buffer;
-  luaL_buffinit(L, &buffer);
+  if (limited) {
+    // Room for the limit and the line that passes it, when its run is short.
+    luaL_buffinitsize(L, &buffer, limit + 256);
+  } else {
+    luaL_buffinit(L, &buffer);
+  }
   size_t open = pair.common;  // where a run reaching the end starts
+  size_t resume = pair.common;  // where the lines stopped at the limit
   while (p < pair.common) {
+    if (limited && luaL_bufflen(&buffer) >= limit) {
+      resume = p;
+      break;
+    }
     const size_t start = first_difference(pair.one, pair.two, p, pair.common);
     if (start == pair.common) break;
     const size_t stop = first_agreement(pair.one, pair.two, start + 1, pair.common);
@@ -216,7 +236,9 @@ int runs(lua_State* L) {
   push_position_or_nil(L, open, pair.common);
   lua_pushinteger(L, static_cast<lua_Integer>(sum));
   push_whole(L, count);
-  return 4;
+  if (!limited) return 4;
+  push_position_or_nil(L, resume, pair.common);
+  return 5;
 }
 
 int tally(lua_State* L) {

@@ -141,11 +141,14 @@ local function CompareFiles(path1, path2, size1, size2, withText)
         from = nil
       end
     end
-    if from then
-      local lines, open, after, found = Runs(b1, b2, base, from, withText, sum)
+    -- The lines of a block come a batch at a time: where every other byte
+    -- differs they would be eight times the block's size at once.
+    while from do
+      local lines, open, after, found, resume = Runs(b1, b2, base, from, withText, sum, BATCH_BYTES)
       sum, listed = after, listed + found
       if lines ~= "" then Emit(lines) end
       if open then Open(base + open - 1, sub(b1, open, m), sub(b2, open, m)) end
+      from = resume
     end
     base = base + m
     remaining = remaining - n

@@ -33,21 +33,25 @@ local function Failure(text)
   return 2
 end
 
--- Output lines are gathered and written a batch at a time.
+-- Output lines are gathered and written a batch at a time, of about this
+-- many bytes.
+local BATCH_BYTES = 65536
 local Batch, BatchCount, BatchBytes = {}, 0, 0
 
 local function FlushOutput()
-  if BatchCount > 0 then
+  if BatchCount == 1 then
+    c.set(Batch[1])
+  elseif BatchCount > 1 then
     c.set(a.str(Batch))
-    Batch, BatchCount, BatchBytes = {}, 0, 0
   end
+  if BatchCount > 0 then Batch, BatchCount, BatchBytes = {}, 0, 0 end
 end
 
 local function Emit(line)
   BatchCount = BatchCount + 1
   Batch[BatchCount] = line
   BatchBytes = BatchBytes + #line
-  if BatchCount >= 512 or BatchBytes >= 65536 then FlushOutput() end
+  if BatchCount >= 512 or BatchBytes >= BATCH_BYTES then FlushOutput() end
 end
 
 -- The progress line of long work: Progress(label, done, total [, listing])

@@ -122,6 +122,46 @@ TEST(ToolPrimitives, RunsGivesTheClosedRunsAndWhereAnOpenOneStarts) {
   }
 }
 
+// With a limit, the lines come in pieces that end once they reach it, each
+// with the position to go on from; the pieces together are the whole: the
+// same lines, checksum and count, and the open run's start on the last one.
+TEST(ToolPrimitives, RunsWithALimitGivesTheSameLinesInPieces) {
+  EXPECT_EQ(with_primitives(R"(
+    -- Runs of one to four bytes at several spacings, a run open at the end.
+    local one, two = {}, {}
+    for k = 1, 300 do
+      one[k] = 'a'
+      two[k] = (k % 7 < k % 5 or k > 296) and 'b' or 'a'
+    end
+    one, two = a.str(one), a.str(two)
+    local whole, open, sum, count = N.runs(one, two, 16, 1, true, 5)
+    local wrong, limits = '', {1, 16, 17, 40, 100000}
+    for i = 1, #limits do
+      local limit = limits[i]
+      local parts, from, pieces = {}, 1, 0
+      local total, last_open, last_sum = 0, nil, 5
+      while from do
+        local lines, piece_open, piece_sum, found, resume =
+            N.runs(one, two, 16, from, true, last_sum, limit)
+        pieces = pieces + 1
+        parts[pieces] = lines
+        -- A piece passes the limit by its last line alone (lines of runs
+        -- this short hold less than 64 bytes).
+        if resume and (#lines < limit or #lines >= limit + 64) then
+          wrong = wrong .. limit .. ': piece of ' .. #lines .. '; '
+        end
+        if resume and piece_open then wrong = wrong .. limit .. ': open before the end; ' end
+        total, last_open, last_sum, from = total + found, piece_open, piece_sum, resume
+      end
+      if a.str(parts) ~= whole or total ~= count or last_open ~= open or last_sum ~= sum then
+        wrong = wrong .. limit .. ': differs; '
+      end
+      if limit == 1 and pieces < count then wrong = wrong .. '1: ' .. pieces .. ' pieces; ' end
+    end
+    return format('%d runs, open %s; %s', count, open, wrong))"),
+            "34 runs, open 297; ");
+}
+
 // skip reads past the agreeing bytes of two open files and leaves both at
 // the first byte that differs, or where a file ended, or at the limit.
 TEST(ToolPrimitives, SkipStopsAtADifferenceAnEndOrTheLimit) {
