@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/handle_table.h"
 #include "platform/standard_streams.h"
+#include "platform/win32/file_view.h"
 #include "platform/win32/system_names.h"
 #include "platform/win32/wide_text.h"
 
@@ -181,7 +182,10 @@ class Win32Files final : public Files {
   // piece is written at its 64-bit offset (Offset and OffsetHigh). A write
   // past the end of a file that was cut between the check and the write grows
   // it again: what that write added is cut off, down to the write's own
-  // offset and no further, and the writes stop.
+  // offset and no further, and the writes stop. The file's last byte is
+  // stored through a view of a mapping instead, which cannot grow the file:
+  // a write there would give a cut file back its old size, and the check
+  // after it could not tell.
   PiecesWritten write_pieces(FileHandle file, const WritePiece* pieces, size_t count,
                              int64_t size) override {
     const HANDLE handle = system_handle(file);
@@ -196,28 +200,12 @@ class Win32Files final : public Files {
     PiecesWritten result = PiecesWritten::kAll;
     bool wrote = false;
     for (size_t i = 0; result == PiecesWritten::kAll && i < count; ++i) {
-      size_t done = 0;
-      while (done < pieces[i].length) {
-        const uint64_t at = static_cast<uint64_t>(pieces[i].offset) + done;
-        OVERLAPPED place{};
-        place.Offset = static_cast<DWORD>(at);
-        place.OffsetHigh = static_cast<DWORD>(at >> 32);
-        const DWORD part = static_cast<DWORD>(std::min<size_t>(pieces[i].length - done, 1u << 30));
-        DWORD written = 0;
-        const bool ok = WriteFile(handle, pieces[i].bytes + done, part, &written, &place) != 0;
-        if (written > 0) wrote = true;
-        const int64_t now = current_size(handle);
-        if (now < size) {
-          if (written > 0 && now == static_cast<int64_t>(at + written)) cut_at(handle, at);
-          result = wrote ? PiecesWritten::kFailed : PiecesWritten::kNone;
-          break;
-        }
-        if (!ok || written == 0) {
-          result = PiecesWritten::kFailed;
-          break;
-        }
-        done += written;
-      }
+      const WritePiece& piece = pieces[i];
+      const bool reaches_end = piece.offset + static_cast<int64_t>(piece.length) == size;
+      const size_t direct = reaches_end ? piece.length - 1 : piece.length;
+      result = write_at(handle, piece.offset, piece.bytes, direct, size, wrote);
+      if (result == PiecesWritten::kAll && reaches_end)
+        result = store_last_byte(handle, size, piece.bytes[direct], wrote);
     }
     SetFilePointerEx(handle, saved, nullptr, FILE_BEGIN);
     return result;
@@ -386,6 +374,46 @@ class Win32Files final : public Files {
   static int64_t current_size(HANDLE handle) {
     LARGE_INTEGER size;
     return GetFileSizeEx(handle, &size) ? size.QuadPart : -1;
+  }
+
+  // WriteFile of `length` bytes at `offset`, the size checked after each part.
+  static PiecesWritten write_at(HANDLE handle, int64_t offset, const char* bytes, size_t length,
+                                int64_t size, bool& wrote) {
+    size_t done = 0;
+    while (done < length) {
+      const uint64_t at = static_cast<uint64_t>(offset) + done;
+      OVERLAPPED place{};
+      place.Offset = static_cast<DWORD>(at);
+      place.OffsetHigh = static_cast<DWORD>(at >> 32);
+      const DWORD part = static_cast<DWORD>(std::min<size_t>(length - done, 1u << 30));
+      DWORD written = 0;
+      const bool ok = WriteFile(handle, bytes + done, part, &written, &place) != 0;
+      if (written > 0) wrote = true;
+      const int64_t now = current_size(handle);
+      if (now < size) {
+        if (written > 0 && now == static_cast<int64_t>(at + written)) cut_at(handle, at);
+        return wrote ? PiecesWritten::kFailed : PiecesWritten::kNone;
+      }
+      if (!ok || written == 0) return PiecesWritten::kFailed;
+      done += written;
+    }
+    return PiecesWritten::kAll;
+  }
+
+  // The file's last byte through a view of a mapping of the file as large as
+  // it is: a file cut before the mapping gives no view, one cut under it a
+  // fault, and either is a failed write that leaves the other program's size.
+  static PiecesWritten store_last_byte(HANDLE handle, int64_t size, char byte, bool& wrote) {
+    if (current_size(handle) < size) return wrote ? PiecesWritten::kFailed : PiecesWritten::kNone;
+    FileView view(handle, size - 1, 1);
+    if (!view.mapped()) {
+      if (current_size(handle) < size) return wrote ? PiecesWritten::kFailed : PiecesWritten::kNone;
+      // No mapping for this handle: a positioned write, checked after.
+      return write_at(handle, size - 1, &byte, 1, size, wrote);
+    }
+    wrote = true;
+    if (!view.store(&byte, 1)) return PiecesWritten::kFailed;
+    return current_size(handle) < size ? PiecesWritten::kFailed : PiecesWritten::kAll;
   }
 
   // Makes `at` the end of the file, the pointer left where the caller put it back.

@@ -6,6 +6,7 @@ source "$TEST_SUPPORT/e2e.sh"
 source "$(dirname "$0")/wine.sh"
 source "$TEST_SUPPORT/tool_texts.sh"
 : "${KELVADOR_LUA_WIN:?path of kelvador-lua.exe}"
+: "${VIEW_CUT_PROBE:?path of view-cut-probe.exe}"
 
 # each_build NAME STATUS OUTPUT SETUP CHECK tool|lua WORDS...: runs SETUP, the
 # words through each build ("@:" standing for its drive), then CHECK. Each
@@ -93,6 +94,45 @@ expect_output "cut during the writes" '\nPatch write failed! The file may be par
 expect_status "cut during the writes" 2
 [ "$(stat -c %s "$WORK/cut.bin")" = 4096 ] ||
   fail "cut during the writes: the file is $(stat -c %s "$WORK/cut.bin") bytes, the other program left 4096"
+
+# The file's last byte, which the Windows build stores through a view of the
+# file: edits that end at the file's end, one of one byte and one of three,
+# written, reversed and refused as on Linux.
+printf '00000009: 6C64 4C44\n00000004: 6F 30\n' >"$WORK/end2.txt"
+printf '0000000A: 64 21\n' >"$WORK/end1.txt"
+at_end() {
+  each_build "last byte, $1" "$2" "$3" "$4" "[ \"\$(cat $WORK/e.bin)\" = '$5' ]" \
+    tool "$(win "$WORK/e.bin")" "$(win "$WORK/$6")" /P ${7-}
+}
+at_end "two edits" 0 "$(counted 2 3 "$patched")" "printf 'hello world' >$WORK/e.bin" \
+  'hell0 worLD' end2.txt
+at_end "two edits, reversed" 0 "$(counted 2 3 "$reversed")" "printf 'hell0 worLD' >$WORK/e.bin" \
+  'hello world' end2.txt /R
+at_end "one byte" 0 "$(counted 1 1 "$patched")" "printf 'hello world' >$WORK/e.bin" \
+  'hello worl!' end1.txt
+
+# Windows alone: a store through a file's view after a Linux process cut the
+# file under it faults, is caught, and leaves the size the cut left. The
+# probe maps the file's last 64 KiB page, waits while the file is cut to
+# 4,096 bytes, then stores at its old last byte.
+truncate -s 1M "$WORK/view.bin"
+coproc PROBE { timeout 60 "$WINE" "$VIEW_CUT_PROBE" "$(win "$WORK/view.bin" | sed 's/^@/Z/')" 1048575 2>/dev/null; }
+read -r -t 120 mapped <&"${PROBE[0]}" || mapped="(nothing)"
+[ "${mapped%$'\r'}" = mapped ] || fail "store through a cut view: the probe said $mapped"
+truncate -s 4096 "$WORK/view.bin"
+echo go >&"${PROBE[1]}"
+read -r -t 120 stored <&"${PROBE[0]}" || stored="(nothing)"
+read -r -t 120 left <&"${PROBE[0]}" || left="(nothing)"
+mapped=${mapped%$'\r'} stored=${stored%$'\r'} left=${left%$'\r'}
+wait "$PROBE_PID"
+[ "$stored $left" = "faulted 4096" ] ||
+  fail "store through a cut view: the probe said '$stored $left', expected 'faulted 4096'"
+[ "$(stat -c %s "$WORK/view.bin")" = 4096 ] ||
+  fail "store through a cut view: the file is $(stat -c %s "$WORK/view.bin") bytes, the cut left 4096"
+# Cut before the mapping, the file gives no view that reaches its old end.
+timeout 60 "$WINE" "$VIEW_CUT_PROBE" "$(win "$WORK/view.bin" | sed 's/^@/Z/')" 1048575 >"$WORK/probe.out" 2>/dev/null
+[ "$(head -n 1 "$WORK/probe.out" | tr -d '\r')" = "no view" ] ||
+  fail "view past a cut file's end: the probe said $(head -n 1 "$WORK/probe.out")"
 
 # Edits out of file order, overlapping: the later edit's bytes remain, a
 # second /P finds the patch in place, /R restores the file.
