@@ -14,6 +14,18 @@
 //                                script refuses as mistyped or cut.
 //                                The edits may go into a list of `edits()` given in place of
 //                                offsets (olds and news then nil)
+//   stream(h, text, p, ended, size, list)  plain's work, for a list, going on past the end of
+//                                the text by reading the open patch file h itself, so that a
+//                                listing's many edits are read without a string of the
+//                                engine per piece. Gives what plain gives, while it read
+//                                nothing more; once it read: 1, the count, the text from
+//                                where it stopped on (a line break, or after the last data
+//                                at the end of the file), the count of line ends passed from
+//                                p to there, the bytes read, whether the file ended, whether
+//                                a read failed, and whether the new text begins past p. It
+//                                reads at most a few tens of megabytes a call, so that the
+//                                script can show its progress, and hands a line longer than
+//                                a few megabytes to the script.
 //   edits()                      a new, empty compact list of a patch's edits
 //                                (lib/f/patch_edits.h), which check and put take in place of
 //                                the offsets table
@@ -26,78 +38,79 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include "host/plain_edit_scan.h"
 #include "host/primitive_groups.h"
 #include "lib/arguments.h"
+#include "lib/f/file_access.h"
+#include "lib/f/open_files.h"
 #include "lib/f/patch_edits.h"
 
 namespace kv {
 namespace {
 
-// The patch reader's fast road (`plain` above): the same edits, in
-// the same order, that the script's pattern NEXT_PLAIN_EDIT and its checks
-// would keep, found without a pattern match per digit.
-// The value of each hexadecimal digit by its byte; -1 for other bytes.
-struct DigitValues {
-  int8_t of[256];
-  constexpr DigitValues() : of() {
-    for (int c = 0; c < 256; ++c) of[c] = -1;
-    for (int d = 0; d < 10; ++d) of['0' + d] = static_cast<int8_t>(d);
-    for (int d = 0; d < 6; ++d) {
-      of['A' + d] = static_cast<int8_t>(10 + d);
-      of['a' + d] = static_cast<int8_t>(10 + d);
-    }
-  }
+// The patch text read at a time past the script's text, the most read in one
+// call, and the longest line carried from one read to the next.
+constexpr uint32_t kStreamPiece = 1u << 20;
+constexpr size_t kStreamBudget = size_t{64} << 20;
+constexpr size_t kLongestCarriedLine = size_t{4} << 20;
+
+// Edits kept in the compact list, their bytes decoded in place.
+class ListSink final : public PlainEditSink {
+ public:
+  explicit ListSink(PatchEdits& list) : list_(list) {}
+  char* room(int64_t offset, size_t length) override { return list_.add_room(offset, length); }
+
+ private:
+  PatchEdits& list_;
 };
-constexpr DigitValues kDigitValues;
 
-bool is_hex_digit(unsigned char c) { return kDigitValues.of[c] >= 0; }
+// Edits kept in the script's three tables at stack indices 5, 6 and 7.
+class TableSink final : public PlainEditSink {
+ public:
+  TableSink(lua_State* L, int64_t n) : L_(L), n_(n) {}
+  char* room(int64_t offset, size_t length) override {
+    offset_ = offset;
+    length_ = length;
+    bytes_.resize(2 * length);
+    return bytes_.data();
+  }
+  void kept() override {
+    ++n_;
+    lua_pushinteger(L_, offset_);
+    lua_rawseti(L_, 5, n_);
+    lua_pushlstring(L_, bytes_.data(), length_);
+    lua_rawseti(L_, 6, n_);
+    lua_pushlstring(L_, bytes_.data() + length_, length_);
+    lua_rawseti(L_, 7, n_);
+  }
+  int64_t count() const { return n_; }
 
-int digit_value(unsigned char c) { return kDigitValues.of[c]; }
+ private:
+  lua_State* L_;
+  int64_t n_;
+  int64_t offset_ = 0;
+  size_t length_ = 0;
+  std::string bytes_;
+};
 
-// The C locale's white space, as the script's %s.
-bool is_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-// A letter G to Z, either case: never a digit, and right after data a typo.
-bool is_letter_past_f(unsigned char c) { return (c >= 'G' && c <= 'Z') || (c >= 'g' && c <= 'z'); }
-
-size_t skip_hex(const unsigned char* text, size_t p, size_t end) {
-  while (p < end && is_hex_digit(text[p])) ++p;
-  return p;
+int push_refusal(lua_State* L, const PlainRun& run) {
+  lua_pushnil(L);
+  lua_pushstring(L, run.refusal);
+  push_whole(L, static_cast<int64_t>(run.refused_at) + 1);
+  return 3;
 }
 
-size_t skip_space(const unsigned char* text, size_t p, size_t end) {
-  while (p < end && is_space(text[p])) ++p;
-  return p;
-}
-
-// The offset of the digits in [first, stop), by value; sixteen or more that
-// matter lie past the end of any file and give the largest integer.
-int64_t offset_value(const unsigned char* text, size_t first, size_t stop) {
-  while (first < stop && text[first] == '0') ++first;
-  if (stop - first > 15) return INT64_MAX;
-  int64_t value = 0;
-  for (size_t i = first; i < stop; ++i) value = value * 16 + digit_value(text[i]);
-  return value;
-}
-
-// The bytes of the digits in [first, stop), paired from the end: with an odd
-// count the first digit makes a byte by itself.
-void digit_bytes(const unsigned char* text, size_t first, size_t stop, std::string& scratch) {
-  const size_t count = stop - first;
-  scratch.resize((count + 1) / 2);
-  size_t out = 0;
-  size_t i = first;
-  if (count % 2 == 1) scratch[out++] = static_cast<char>(digit_value(text[i++]));
-  for (; i < stop; i += 2)
-    scratch[out++] = static_cast<char>(digit_value(text[i]) * 16 + digit_value(text[i + 1]));
+size_t check_position(lua_State* L, int index) {
+  return static_cast<size_t>(std::max<int64_t>(check_int64(L, index), 1) - 1);
 }
 
 int plain_edits(lua_State* L) {
   size_t length = 0;
   const auto* text = reinterpret_cast<const unsigned char*>(check_string(L, 1, &length));
-  size_t p = static_cast<size_t>(std::max<int64_t>(check_int64(L, 2), 1) - 1);
+  const size_t p = check_position(L, 2);
   const bool ended = lua_toboolean(L, 3) != 0;
   const int64_t size = check_int64(L, 4);
   PatchEdits* list = to_patch_edits(L, 5);
@@ -106,80 +119,102 @@ int plain_edits(lua_State* L) {
     check_table(L, 6);
     check_table(L, 7);
   }
-  int64_t n = check_int64(L, 8);
-  std::string old_bytes;
-  std::string new_bytes;
-  while (p < length && (text[p] == '\r' || text[p] == '\n')) {
-    size_t q = p;
-    while (q < length && (text[q] == '\r' || text[q] == '\n')) ++q;
-    while (q < length && (text[q] == ' ' || text[q] == '\t')) ++q;
-    const size_t o1 = q;
-    const size_t o2 = skip_hex(text, o1, length);
-    if (o2 - o1 < 8 || o2 >= length || text[o2] != ':') break;
-    const size_t d1 = skip_space(text, o2 + 1, length);
-    if (d1 == o2 + 1) break;
-    const size_t d2 = skip_hex(text, d1, length);
-    if (d2 == d1) break;
-    const size_t e1 = skip_space(text, d2, length);
-    if (e1 == d2) break;
-    const size_t e2 = skip_hex(text, e1, length);
-    if (e2 == e1) break;
-    // Data that reach the end of the text may go on in the next piece, and a
-    // quote after them carries them on: both are the script's to read.
-    if (e2 == length ? !ended : text[e2] == '"') break;
-    // A letter or a colon right after the new data, and digit counts of
-    // different parity, are the marks of a mistyped or cut edit: the script
-    // refuses it with the line that says why.
-    if (e2 < length && (is_letter_past_f(text[e2]) || text[e2] == ':')) break;
-    if (((d2 - d1) ^ (e2 - e1)) & 1) break;
-    const int64_t offset = offset_value(text, o1, o2);
-    const auto old_length = static_cast<int64_t>((d2 - d1 + 1) / 2);
-    if (old_length != static_cast<int64_t>((e2 - e1 + 1) / 2)) {
-      lua_pushnil(L);
-      lua_pushliteral(L, "Patch edit data length does not match!\n");
-      push_whole(L, static_cast<int64_t>(o1) + 1);
-      return 3;
-    }
-    if (old_length > size - offset) {
-      lua_pushnil(L);
-      lua_pushliteral(L, "Patch edit data goes past end of file!\n");
-      push_whole(L, static_cast<int64_t>(o1) + 1);
-      return 3;
-    }
-    ++n;
-    digit_bytes(text, d1, d2, old_bytes);
-    digit_bytes(text, e1, e2, new_bytes);
-    if (list != nullptr) {
-      list->add(offset, old_bytes.data(), new_bytes.data(), old_bytes.size());
-    } else {
-      lua_pushinteger(L, offset);
-      lua_rawseti(L, 5, n);
-      lua_pushlstring(L, old_bytes.data(), old_bytes.size());
-      lua_rawseti(L, 6, n);
-      lua_pushlstring(L, new_bytes.data(), new_bytes.size());
-      lua_rawseti(L, 7, n);
-    }
-    // The rest of the line is a remark, as a listing with text writes one:
-    // passed when the line ends within the text, else left to the script.
-    size_t end = e2;
-    while (end < length && text[end] != '\r' && text[end] != '\n') ++end;
-    p = end < length ? end : e2;
-    if (end == length) break;
+  const int64_t n = check_int64(L, 8);
+  PlainRun run;
+  int64_t count = n;
+  if (list != nullptr) {
+    ListSink sink(*list);
+    run = scan_plain_edits(text, length, p, ended, false, size, sink);
+    count = list->count();
+  } else {
+    TableSink sink(L, n);
+    run = scan_plain_edits(text, length, p, ended, false, size, sink);
+    count = sink.count();
   }
-  push_whole(L, static_cast<int64_t>(p) + 1);
-  push_whole(L, n);
+  if (run.why == PlainStop::kRefused) return push_refusal(L, run);
+  push_whole(L, static_cast<int64_t>(run.stop) + 1);
+  push_whole(L, count);
   return 2;
-}
-
-int new_edits(lua_State* L) {
-  push_patch_edits(L);
-  return 1;
 }
 
 PatchEdits& check_edits_list(lua_State* L, int index) {
   PatchEdits* list = to_patch_edits(L, index);
   if (list == nullptr) luaL_typeerror(L, index, "edit list");
   return *list;
+}
+
+int stream_edits(lua_State* L) {
+  const FileHandle file = check_int32(L, 1);
+  size_t length = 0;
+  const auto* text = reinterpret_cast<const unsigned char*>(check_string(L, 2, &length));
+  const size_t p = std::min(check_position(L, 3), length);
+  const bool ended = lua_toboolean(L, 4) != 0;
+  const int64_t size = check_int64(L, 5);
+  PatchEdits& list = check_edits_list(L, 6);
+  ListSink sink(list);
+  // First the text in hand, as plain reads it, but whole lines only.
+  PlainRun run = scan_plain_edits(text, length, p, ended, true, size, sink);
+  if (run.why == PlainStop::kRefused) return push_refusal(L, run);
+  if (run.why != PlainStop::kMoreText || length - run.stop > kLongestCarriedLine) {
+    push_whole(L, static_cast<int64_t>(run.stop) + 1);
+    push_whole(L, list.count());
+    return 2;
+  }
+  // Then on in a buffer of its own: the line the text ends in, and more of the
+  // file after it, until text that is no such edit, the end of the file, a
+  // long line or the most read in one call.
+  int64_t lines = count_line_ends(reinterpret_cast<const char*>(text + p),
+                                  reinterpret_cast<const char*>(text + run.stop),
+                                  reinterpret_cast<const char*>(text + length));
+  bool moved = run.stop > p;
+  // The buffer is not cleared on growing: each read fills what it adds.
+  size_t held = length - run.stop;
+  size_t capacity = held + kStreamPiece;
+  std::unique_ptr<unsigned char[]> buffer(new unsigned char[capacity]);
+  std::memcpy(buffer.get(), text + run.stop, held);
+  Files& fs = files();
+  size_t read = 0;
+  bool file_ended = false;
+  bool failed = false;
+  while (run.why == PlainStop::kMoreText && read < kStreamBudget && held <= kLongestCarriedLine) {
+    if (capacity - held < kStreamPiece) {
+      capacity = held + kStreamPiece;
+      std::unique_ptr<unsigned char[]> larger(new unsigned char[capacity]);
+      std::memcpy(larger.get(), buffer.get(), held);
+      buffer = std::move(larger);
+    }
+    uint32_t got = 0;
+    failed = !fs.read_file(file, buffer.get() + held, kStreamPiece, got);
+    held += got;
+    read += got;
+    if (failed) break;
+    file_ended = got < kStreamPiece;
+    // A refused edit stops the run at its line, where the script reads it
+    // again and says where it stands.
+    run = scan_plain_edits(buffer.get(), held, 0, file_ended, true, size, sink);
+    const auto* start = reinterpret_cast<const char*>(buffer.get());
+    lines += count_line_ends(start, start + run.stop, start + held);
+    std::memmove(buffer.get(), buffer.get() + run.stop, held - run.stop);
+    held -= run.stop;
+    if (run.stop > 0) moved = true;
+  }
+  if (read > 0) {
+    if (OpenFile* record = handle_records().find(file)) record->at_end = false;
+  }
+  push_whole(L, 1);
+  push_whole(L, list.count());
+  lua_pushlstring(L, reinterpret_cast<const char*>(buffer.get()), held);
+  push_whole(L, lines);
+  push_whole(L, static_cast<int64_t>(read));
+  lua_pushboolean(L, file_ended);
+  lua_pushboolean(L, failed);
+  lua_pushboolean(L, moved);
+  return 8;
+}
+
+int new_edits(lua_State* L) {
+  push_patch_edits(L);
+  return 1;
 }
 
 int keep_edit(lua_State* L) {
@@ -224,18 +259,6 @@ int edit_columns(lua_State* L) {
   return 3;
 }
 
-// Calls `each` with every place of byte `c` in [from, to), found with memchr,
-// which passes many bytes at a time.
-template <typename Each>
-void for_each_byte(char c, const char* from, const char* to, Each each) {
-  while (from < to) {
-    const auto* at = static_cast<const char*>(std::memchr(from, c, static_cast<size_t>(to - from)));
-    if (at == nullptr) return;
-    each(at);
-    from = at + 1;
-  }
-}
-
 int line_ends(lua_State* L) {
   size_t length = 0;
   const char* text = check_string(L, 1, &length);
@@ -246,13 +269,7 @@ int line_ends(lua_State* L) {
     return 1;
   }
   // A LF always counts; a CR only when no LF follows it (past j too).
-  const char* end = text + length;
-  int64_t count = 0;
-  for_each_byte('\n', text + first - 1, text + last, [&](const char*) { ++count; });
-  for_each_byte('\r', text + first - 1, text + last, [&](const char* cr) {
-    if (!(cr + 1 < end && cr[1] == '\n')) ++count;
-  });
-  push_whole(L, count);
+  push_whole(L, count_line_ends(text + first - 1, text + last, text + length));
   return 1;
 }
 
@@ -261,7 +278,8 @@ int line_ends(lua_State* L) {
 void add_reader_primitives(lua_State* L) {
   static const luaL_Reg kFunctions[] = {
       {"plain", plain_edits}, {"edits", new_edits}, {"keep", keep_edit},
-      {"columns", edit_columns}, {"lines", line_ends}, {nullptr, nullptr}};
+      {"columns", edit_columns}, {"lines", line_ends}, {"stream", stream_edits},
+      {nullptr, nullptr}};
   luaL_setfuncs(L, kFunctions, 0);
 }
 

@@ -157,8 +157,8 @@ local function ReadEdits(h, size, length)
     return condensed
   end
 
-  -- Keeps the text from position `keep` on and appends the next piece.
-  local function Refill(keep)
+  -- Lets go of the text before position `keep`, counting its line ends.
+  local function LetGo(keep)
     if keep > 1 then
       linesGone = linesGone + LineEnds(text, 1, keep - 1) - (leadingFeed and 1 or 0)
       local still = {}
@@ -178,6 +178,11 @@ local function ReadEdits(h, size, length)
         heldStart = nil
       end
     end
+  end
+
+  -- Keeps the text from position `keep` on and appends the next piece.
+  local function Refill(keep)
+    LetGo(keep)
     -- The whole text is kept as it is, not copied: a long edit that grows
     -- over several pieces holds one copy of itself, not two.
     local kept = keep == 1 and text or sub(text, keep)
@@ -191,6 +196,24 @@ local function ReadEdits(h, size, length)
     text = kept .. piece
     read = read + #piece
     if length > 0 then Progress("Reading the patch", read, length) end  -- a pipe's is unknown
+  end
+
+  -- The host read on from position `p` of the text (Native.stream): the
+  -- text from there on is now `rest`, after `lines` line ends that were
+  -- passed; `moved` when rest begins past p. The rest as Refill says.
+  local function Continued(p, rest, lines, got, fileEnded, readFailed, moved)
+    LetGo(p)
+    linesGone = linesGone + lines
+    if moved then
+      if leadingFeed then linesGone, leadingFeed = linesGone - 1, false end
+      for k = 1, #cuts do linesGone = linesGone + cuts[k].lines end
+      cuts, heldStart = {}, nil
+    end
+    text = rest
+    read = read + got
+    if fileEnded then ended = true end
+    if readFailed then failed = true end
+    if length > 0 and got > 0 then Progress("Reading the patch", read, length) end
   end
 
   -- The line that says where the edit whose offset begins at `o` stands:
@@ -526,9 +549,20 @@ local function ReadEdits(h, size, length)
   text = "\n" .. text
   leadingFeed, heldAt, heldEnd = true, heldAt + 1, heldEnd + 1
   local p, problem, at = 1, nil, nil
-  local Plain = Native.plain
+  -- With a compact list, the host reads a listing's plain edits straight
+  -- from the file, past the end of the text (Native.stream).
+  local Plain, Stream = Native.plain, list and Native.stream
   while p and not failed do
-    if Plain then
+    if Stream then
+      local q, count, rest, lines, got, fileEnded, readFailed, moved = Stream(h, text, p, ended, size, list)
+      if not q then return nil, count .. Location(rest) end
+      n = count
+      if rest then
+        Continued(p, rest, lines, got, fileEnded, readFailed, moved)
+        q = 1
+      end
+      p = q
+    elseif Plain then
       p, problem, at = Plain(text, p, ended, size, list or offsets, olds, news, n)
       if not p then return nil, problem .. Location(at) end
       n = problem

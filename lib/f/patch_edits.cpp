@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/memory.h"
+
 namespace kv {
 namespace {
 
@@ -17,23 +19,32 @@ int collect(lua_State* L) {
 
 }  // namespace
 
+PatchEdits::Chunk::Chunk(size_t size)
+    : size_(size), bytes_(static_cast<char*>(allocate_pages(size))) {}
+
+PatchEdits::Chunk::~Chunk() { free_pages(bytes_, size_); }
+
 char* PatchEdits::room_for(size_t bytes) {
   if (chunk_size_ - chunk_used_ < bytes) {
     // A long edit gets a chunk of its own size, so no chunk holds much unused.
-    chunk_size_ = std::max(bytes, kChunkBytes);
-    chunks_.emplace_back(new char[chunk_size_]);
+    chunks_.emplace_back(new Chunk(std::max(bytes, kChunkBytes)));
+    chunk_size_ = chunks_.back()->size();
     chunk_used_ = 0;
   }
-  char* room = chunks_.back().get() + chunk_used_;
+  char* room = chunks_.back()->bytes() + chunk_used_;
   chunk_used_ += bytes;
   return room;
 }
 
 void PatchEdits::add(int64_t offset, const char* old_bytes, const char* new_bytes, size_t length) {
-  if (count_ % kBlockEdits == 0) blocks_.emplace_back(new Block);
-  char* data = room_for(2 * length);
+  char* data = add_room(offset, length);
   std::memcpy(data, old_bytes, length);
   std::memcpy(data + length, new_bytes, length);
+}
+
+char* PatchEdits::add_room(int64_t offset, size_t length) {
+  if (count_ % kBlockEdits == 0) blocks_.emplace_back(new Block);
+  char* data = room_for(2 * length);
   ++count_;
   Block& last = *blocks_.back();
   const size_t k = at(count_);
@@ -41,6 +52,7 @@ void PatchEdits::add(int64_t offset, const char* old_bytes, const char* new_byte
   last.data[k] = data;
   last.length[k] = length < kLong ? static_cast<uint32_t>(length) : kLong;
   if (length >= kLong) long_lengths_.emplace_back(count_, length);
+  return data;
 }
 
 size_t PatchEdits::length(int64_t i) const {

@@ -16,6 +16,10 @@ class PatchEdits {
  public:
   // Keeps an edit: its offset and its old and new bytes, of one length.
   void add(int64_t offset, const char* old_bytes, const char* new_bytes, size_t length);
+  // Keeps an edit whose bytes the caller writes in place: room for `length`
+  // old bytes followed by `length` new bytes, which saves a copy where the
+  // bytes are decoded from text.
+  char* add_room(int64_t offset, size_t length);
 
   int64_t count() const { return count_; }
   // Edit number i (1-based): its offset, its length and its bytes, which
@@ -37,12 +41,27 @@ class PatchEdits {
     uint32_t length[kBlockEdits];   // kLong: the length is in long_lengths_
   };
 
+  // A chunk of whole pages (platform/memory.h), filled once and kept.
+  class Chunk {
+   public:
+    explicit Chunk(size_t size);
+    ~Chunk();
+    Chunk(const Chunk&) = delete;
+    Chunk& operator=(const Chunk&) = delete;
+    char* bytes() const { return bytes_; }
+    size_t size() const { return size_; }
+
+   private:
+    size_t size_;
+    char* bytes_;
+  };
+
   const Block& block(int64_t i) const { return *blocks_[static_cast<size_t>((i - 1) / kBlockEdits)]; }
   static size_t at(int64_t i) { return static_cast<size_t>((i - 1) % kBlockEdits); }
   char* room_for(size_t bytes);
 
   std::vector<std::unique_ptr<Block>> blocks_;
-  std::vector<std::unique_ptr<char[]>> chunks_;
+  std::vector<std::unique_ptr<Chunk>> chunks_;
   size_t chunk_used_ = 0;
   size_t chunk_size_ = 0;
   std::vector<std::pair<int64_t, uint64_t>> long_lengths_;  // (number, length), by number
