@@ -4,7 +4,8 @@
   listing a sparse 8 GiB pair, 1,000 runs spread over it    against cmp -l   (target 0.6 x)
   its map (/M)                                              against its listing (1.2 x)
   applying that listing to a sparse copy                    against xxd -r + sync --data (1 x)
-  applying the listing of two unrelated 32 MiB files        against xxd -r + sync --data (1 x)
+  applying the listing of two unrelated 32 MiB files        against xxd -r + sync --data (0.7 x)
+  reading and checking that listing (/C)                    1 GB/s of patch text
 
 Kelvador reports a patch only once its bytes are on the disk, so its peer
 is xxd -r writing the same bytes followed by sync --data on its output. Each
@@ -230,7 +231,20 @@ if body(read("u-listing.txt")) != heading("u1.bin", "u2.bin") + lines:
 xxd_patch("u2.bin", runs, "u.xxd")
 print("  the unrelated pair's listing: %.0f MiB, %d runs" % (os.path.getsize(path("u-listing.txt")) / MIB,
                                                             len(runs)), flush=True)
-apply_case("apply the unrelated 32 MiB pair's listing", "u1.bin", "u2.bin", "u-listing.txt", "u.xxd", 1.0)
+apply_case("apply the unrelated 32 MiB pair's listing", "u1.bin", "u2.bin", "u-listing.txt", "u.xxd", 0.7)
+
+# The reader alone, nearly: /C reads the whole listing and then only the
+# edits' old bytes from a file in the page cache. Its time over the listing's
+# size bounds the reader's speed from below.
+checks = [timed([[TOOL, path("u1.bin"), path("u-listing.txt"), "/C"]], "kelvador-check.txt")
+          for _ in range(ROUNDS)]
+check_wall = statistics.median(r[0] for r in checks)
+rate = os.path.getsize(path("u-listing.txt")) / check_wall / 1e9
+print("%-40s kelvador %7.2fs  %.2f GB/s of patch text  target 1.0 GB/s %-6s peak %5.0f MiB" % (
+    "read and check that listing (/C)", check_wall, rate, "met" if rate >= 1.0 else "MISSED",
+    max(r[1] for r in checks) / MIB), flush=True)
+if any(r[2] != [0] for r in checks):
+    failures.append("/C of the unrelated listing: exit statuses %s" % [r[2] for r in checks])
 
 if failures:
     print("\nBENCH FAILED: an output differs", file=sys.stderr)
