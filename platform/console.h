@@ -36,6 +36,12 @@ class Console {
   virtual bool paint_cell(Attribute attribute, int column, int row) = 0;
   // WriteConsoleA: console only, with the console's processing of control bytes.
   virtual bool write_console(const char* bytes, size_t length) = 0;
+  // How the console shows the text of write_console and write_file from now
+  // on: with `utf8`, a UTF-8 sequence is one character in one cell (on
+  // Windows the text goes out through WriteConsoleW); otherwise, as before,
+  // each byte is one (its glyph in the console's code page). Output that is
+  // no console receives the bytes unchanged either way.
+  virtual void set_utf8_text(bool utf8) { (void)utf8; }
   // WriteFile on the output handle: the bytes as they are, whatever the output is.
   virtual bool write_file(const char* bytes, size_t length) = 0;
   // SetConsoleCursorPosition.

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/console_text.h"
+
 namespace kv {
 namespace {
 
@@ -26,6 +28,20 @@ bool probe_is_console() {
 }  // namespace
 
 ConsoleState& console_state() { return state; }
+
+TextEncoding::TextEncoding(const char* text, size_t length) {
+  state.utf8_text = reads_as_utf8(text, length);
+  state.output->set_utf8_text(state.utf8_text);
+}
+
+TextEncoding::~TextEncoding() {
+  state.utf8_text = false;
+  state.output->set_utf8_text(false);
+}
+
+size_t character_bytes(const char* text, size_t length) {
+  return state.utf8_text ? character_length(text, length) : 1;
+}
 
 void open_console(Console& output) {
   state = ConsoleState{};

@@ -2,6 +2,7 @@
 // operations on it that several functions use.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/console.h"
@@ -15,6 +16,9 @@ struct ConsoleState {
   Attribute fill_attribute = 0;   // blank rows from scrolling and clearing
   ScreenBufferInfo buffer_info;   // the last successful read
   uint8_t redirected = 0;
+  // Whether the text being written reads whole as UTF-8: its sequences are
+  // then one character, one cell each.
+  bool utf8_text = false;
   // Positions are kept in 8 bits: the library serves buffers of up to 256 x 256.
   uint8_t last_column = 0;
   uint8_t last_row = 0;
@@ -23,6 +27,19 @@ struct ConsoleState {
 };
 
 ConsoleState& console_state();
+
+// For the life of one text written: whether it reads whole as UTF-8, for the
+// library's cell count and for the console.
+class TextEncoding {
+ public:
+  TextEncoding(const char* text, size_t length);
+  TextEncoding(const TextEncoding&) = delete;
+  TextEncoding& operator=(const TextEncoding&) = delete;
+  ~TextEncoding();
+};
+
+// The bytes of the character at `text` in the text being written.
+size_t character_bytes(const char* text, size_t length);
 
 // Reads the console, probes it, and registers the exit hook; once per process.
 void open_console(Console& output);

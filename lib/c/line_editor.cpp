@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "lib/c/console_state.h"
 #include "lib/c/text_output.h"
@@ -19,6 +20,22 @@ void write_spaces(int count) {
   place_cursor();
 }
 
+namespace {
+
+// Where the characters of the text's first `length` bytes begin: in a text
+// that reads as UTF-8 a sequence is one character, else each byte is one.
+std::vector<int> character_starts(const char* text, int length) {
+  const TextEncoding encoding(text, static_cast<size_t>(length));
+  std::vector<int> starts;
+  for (int at = 0; at < length;) {
+    starts.push_back(at);
+    at += static_cast<int>(character_bytes(text + at, static_cast<size_t>(length - at)));
+  }
+  return starts;
+}
+
+}  // namespace
+
 void edit_line(char* buffer, Attribute attribute, int size, int width) {
   const ConsoleState& state = console_state();
   const int room = state.last_column - state.column;
@@ -32,8 +49,12 @@ void edit_line(char* buffer, Attribute attribute, int size, int width) {
   for (bool editing = true; editing;) {
     place_cursor();
     write_spaces(field_width);
-    const int shown = std::min(length, field_width);
-    write_run(buffer + length - shown, static_cast<size_t>(shown), attribute, false);
+    // The field shows the text's last characters, one a cell.
+    const std::vector<int> starts = character_starts(buffer, length);
+    const int hidden = std::max(0, static_cast<int>(starts.size()) - field_width);
+    const int first = hidden < static_cast<int>(starts.size()) ? starts[hidden] : length;
+    const TextEncoding encoding(buffer, static_cast<size_t>(length));
+    write_run(buffer + first, static_cast<size_t>(length - first), attribute, false);
 
     const int key = read_key();
     if (key == kEnter) {
@@ -46,7 +67,8 @@ void edit_line(char* buffer, Attribute attribute, int size, int width) {
         editing = false;
       }
     } else if (key == kBackspace) {
-      if (length > 0) --length;
+      // The last character goes, all its bytes.
+      if (length > 0) length = character_starts(buffer, length).back();
     } else if (key >= 32 && key <= 127) {
       if (length < limit) buffer[length++] = static_cast<char>(key);
     }

@@ -44,7 +44,9 @@ void write_run(const char* bytes, size_t length, Attribute attribute, bool to_fi
     state.output->write_console(bytes, length);
   }
   if (!state.redirected) {
-    for (size_t i = 0; i < length; ++i) {
+    // A cell for each character: a UTF-8 sequence of a text that reads as
+    // UTF-8 takes one, as any other byte.
+    for (size_t i = 0; i < length; i += character_bytes(bytes + i, length - i)) {
       if (state.column > state.last_column) {
         state.column = 0;
         ++state.row;
@@ -65,6 +67,7 @@ void write_text(const char* text, size_t text_length, Attribute attribute, bool 
   const auto* const end = current + text_length;
   // A file or a pipe has no page to wait at, and no one to press a key there.
   paging = paging && !state.redirected;
+  const TextEncoding encoding(text, text_length);
   refresh_cursor();
   while (current != end) {
     if (state.row == state.last_row) {
@@ -80,22 +83,32 @@ void write_text(const char* text, size_t text_length, Attribute attribute, bool 
       continue;
     }
 
-    // A run ends before a control byte or before the byte that would pass the row's end.
+    // A run ends before a control byte or before the character that would
+    // pass the row's end; a character is one cell, whatever its bytes (see
+    // TextEncoding), and its bytes are never split between runs. Lengths are in bytes, columns
+    // and words in cells.
     size_t length = 0;
+    size_t cells = 0;
     size_t word = 0;
+    size_t word_length = 0;
     while (current + length != end && !ends_run(current[length]) &&
-           state.column + length <= state.last_column) {
+           state.column + cells <= state.last_column) {
+      const size_t size =
+          character_bytes(reinterpret_cast<const char*>(current + length),
+                          static_cast<size_t>(end - (current + length)));
       ++word;
-      if (current[length] == ' ') word = 0;
-      ++length;
+      word_length += size;
+      if (current[length] == ' ') word = word_length = 0;
+      length += size;
+      ++cells;
     }
 
     if (length > 0) {
-      state.column = static_cast<uint8_t>(state.column + length);
+      state.column = static_cast<uint8_t>(state.column + cells);
       // Paging moves the last word of a full row to the next row, unless it
       // alone is wider than a row.
       if (paging && state.column > state.last_column && word <= state.last_column) {
-        length -= word;
+        length -= word_length;
         state.column = static_cast<uint8_t>(state.column - word);
         // A run that is all one word (it began mid-row) would give back
         // everything and be scanned again for ever: start it on the next row.

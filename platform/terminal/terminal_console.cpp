@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/terminal/ansi.h"
+#include "platform/console_text.h"
 #include "platform/terminal/cp437.h"
 
 namespace kv {
@@ -50,6 +51,12 @@ bool TerminalConsole::paint_cell(Attribute attribute, int column, int row) {
 bool TerminalConsole::write_console(const char* bytes, size_t length) {
   for (size_t i = 0; i < length; ++i) {
     const char byte = bytes[i];
+    const size_t size = utf8_text_ ? character_length(bytes + i, length - i) : 1;
+    if (size > 1) {  // a UTF-8 sequence: one character in one cell
+      put_character(bytes + i, size);
+      i += size - 1;
+      continue;
+    }
     switch (byte) {
       case '\n':
         cursor_column_ = 0;
@@ -63,14 +70,14 @@ bool TerminalConsole::write_console(const char* bytes, size_t length) {
         break;
       case '\t':  // the console writes spaces up to the next tab stop
         do {
-          put_character(' ');
+          put_character(" ", 1);
         } while (cursor_column_ % 8 != 0 && cursor_column_ != 0);
         break;
       case '\a':
         emit("\a");
         break;
       default:
-        put_character(byte);
+        put_character(&byte, 1);
     }
   }
   return true;
@@ -98,7 +105,7 @@ bool TerminalConsole::scroll_up(int last_column, int last_row, Attribute fill) {
 
 bool TerminalConsole::read_character(int column, int row, char& character) {
   if (!inside(column, row)) return false;
-  character = cell(column, row).character;
+  character = cell(column, row).bytes[0];
   return true;
 }
 
@@ -143,9 +150,10 @@ void TerminalConsole::forget_terminal_state() {
   terminal_row_ = -1;
 }
 
-void TerminalConsole::put_character(char character) {
+void TerminalConsole::put_character(const char* bytes, size_t size) {
   Cell& target = cell(cursor_column_, cursor_row_);
-  target.character = character;
+  std::copy(bytes, bytes + size, target.bytes);
+  target.size = static_cast<uint8_t>(size);
   target.attribute = text_attribute_;
   mark_dirty(target, cursor_row_);
   if (++cursor_column_ == width_) {
@@ -175,7 +183,7 @@ void TerminalConsole::scroll_buffer(int last_column, int last_row, Attribute fil
     top_ = (top_ + 1) % height_;
     // Any fill but the default colours has to be drawn.
     const bool drawn = fill != kDefaultAttribute;
-    for (int column = 0; column < width_; ++column) cell(column, last_row) = Cell{' ', fill, drawn};
+    for (int column = 0; column < width_; ++column) cell(column, last_row) = blank(fill, drawn);
     dirty_rows_[(top_ + last_row) % height_] = drawn ? 1 : 0;
     return;
   }
@@ -185,7 +193,7 @@ void TerminalConsole::scroll_buffer(int last_column, int last_row, Attribute fil
       mark_dirty(cell(column, row), row);
     }
   for (int column = 0; column <= last_column; ++column) {
-    cell(column, last_row) = Cell{' ', fill, false};
+    cell(column, last_row) = blank(fill, false);
     mark_dirty(cell(column, last_row), last_row);
   }
 }
@@ -195,21 +203,66 @@ void TerminalConsole::draw_dirty_cells() {
     char& row_dirty = dirty_rows_[(top_ + row) % height_];
     if (!row_dirty) continue;
     row_dirty = 0;
+    bool wide = false;
+    for (int column = 0; column < width_ && !wide; ++column) wide = drawn_wide(cell(column, row));
+    if (wide) {
+      draw_row_with_wide_characters(row);
+      continue;
+    }
     for (int column = 0; column < width_; ++column) {
       Cell& drawn = cell(column, row);
       if (!drawn.dirty) continue;
       drawn.dirty = false;
       move_terminal_cursor(column, row);
       select_colours(drawn.attribute);
-      const unsigned char byte = static_cast<unsigned char>(drawn.character);
-      if (utf8_ || (byte >= 0x20 && byte < 0x7F))
-        emit(cp437_glyph(byte));
-      else
-        emit("?");
+      emit(glyph(drawn));
       // At the last column the terminal holds its cursor there, waiting to wrap.
       terminal_column_ = column + 1 < width_ ? column + 1 : -1;
     }
   }
+}
+
+// A character the terminal draws two columns wide still takes one cell of
+// the buffer, as on a console; on the terminal it pushes the cells after it
+// one column to the right. So from its first changed cell on, such a row is
+// drawn whole, each cell where the ones before it leave it, up to the
+// terminal's last column: the text reads as written, and what would pass
+// the row's end is left out rather than wrapped onto the next row.
+void TerminalConsole::draw_row_with_wide_characters(int row) {
+  int first = 0;
+  while (first < width_ && !cell(first, row).dirty) ++first;
+  int place = first;
+  for (int column = 0; column < first; ++column)
+    if (drawn_wide(cell(column, row))) ++place;
+  for (int column = first; column < width_; ++column) {
+    Cell& drawn = cell(column, row);
+    drawn.dirty = false;
+    const int span = drawn_wide(drawn) ? 2 : 1;
+    if (place + span > width_) continue;
+    move_terminal_cursor(place, row);
+    select_colours(drawn.attribute);
+    emit(glyph(drawn));
+    place += span;
+    terminal_column_ = place < width_ ? place : -1;
+  }
+  // What a wider row drew before beyond the end of this one is cleared.
+  if (place < width_) {
+    move_terminal_cursor(place, row);
+    select_colours(kDefaultAttribute);
+    emit("\x1b[K");
+  }
+}
+
+bool TerminalConsole::drawn_wide(const Cell& shown) const {
+  return utf8_ && shown.size > 1 && kv::drawn_wide(sequence_code_point(shown.bytes, shown.size));
+}
+
+// A byte as its code page 437 glyph, a UTF-8 sequence as itself; on a
+// terminal that takes no UTF-8, what is no printable ASCII is a "?".
+std::string_view TerminalConsole::glyph(const Cell& shown) const {
+  if (shown.size > 1) return utf8_ ? std::string_view(shown.bytes, shown.size) : "?";
+  const unsigned char byte = static_cast<unsigned char>(shown.bytes[0]);
+  return utf8_ || (byte >= 0x20 && byte < 0x7F) ? cp437_glyph(byte) : "?";
 }
 
 void TerminalConsole::move_terminal_cursor(int column, int row) {

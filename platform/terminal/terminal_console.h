@@ -11,6 +11,7 @@
 // buffer scrolls; what is drawn is passed on at least every 64 KiB.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,7 @@ class TerminalConsole final : public Console {
   bool set_text_attribute(Attribute attribute) override;
   bool paint_cell(Attribute attribute, int column, int row) override;
   bool write_console(const char* bytes, size_t length) override;
+  void set_utf8_text(bool utf8) override { utf8_text_ = utf8; }
   bool write_file(const char* bytes, size_t length) override;
   bool set_cursor_position(int column, int row) override;
   bool scroll_up(int last_column, int last_row, Attribute fill) override;
@@ -53,14 +55,26 @@ class TerminalConsole final : public Console {
 
   // For tests.
   Attribute attribute_at(int column, int row) const { return cell(column, row).attribute; }
-  char character_at(int column, int row) const { return cell(column, row).character; }
+  char character_at(int column, int row) const { return cell(column, row).bytes[0]; }
+  std::string text_at(int column, int row) const {
+    const Cell& shown = cell(column, row);
+    return std::string(shown.bytes, shown.size);
+  }
 
  private:
+  // A cell holds one character: a byte, or the bytes of a UTF-8 sequence.
   struct Cell {
-    char character = ' ';
+    char bytes[4] = {' ', 0, 0, 0};
+    uint8_t size = 1;
     Attribute attribute = kDefaultAttribute;
     bool dirty = false;
   };
+  static Cell blank(Attribute attribute, bool dirty) {
+    Cell made;
+    made.attribute = attribute;
+    made.dirty = dirty;
+    return made;
+  }
 
   // Rows are kept in a ring, so that scrolling the whole buffer moves no cells.
   size_t first_cell_of(int row) const {
@@ -75,10 +89,13 @@ class TerminalConsole final : public Console {
   bool inside(int column, int row) const {
     return column >= 0 && column < width_ && row >= 0 && row < height_;
   }
-  void put_character(char character);
+  void put_character(const char* bytes, size_t size);
   void new_line();
   void scroll_buffer(int last_column, int last_row, Attribute fill);
   void draw_dirty_cells();
+  void draw_row_with_wide_characters(int row);
+  bool drawn_wide(const Cell& shown) const;
+  std::string_view glyph(const Cell& shown) const;
   void move_terminal_cursor(int column, int row);
   void select_colours(Attribute attribute);
   void emit(std::string_view text);
@@ -87,8 +104,9 @@ class TerminalConsole final : public Console {
   int height_;
   int cursor_column_;
   int cursor_row_;
-  bool utf8_;
+  bool utf8_;  // the terminal's own: whether it takes UTF-8 at all
   bool colours_;
+  bool utf8_text_ = false;  // the text written now: its UTF-8 sequences are characters
   Sink sink_;
   Attribute text_attribute_ = kDefaultAttribute;
   std::vector<Cell> cells_;

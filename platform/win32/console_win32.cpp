@@ -83,13 +83,19 @@ class Win32Console final : public Console {
   }
 
   bool write_console(const char* bytes, size_t length) override {
+    if (buffered_) return false;
+    if (utf8_text_) return write_wide(bytes, length);
     DWORD written = 0;
-    return !buffered_ &&
-           WriteConsoleA(output_, bytes, static_cast<DWORD>(length), &written, nullptr) != 0;
+    return WriteConsoleA(output_, bytes, static_cast<DWORD>(length), &written, nullptr) != 0;
   }
 
+  // Text that reads as UTF-8 reaches a console in UTF-16, so that each of
+  // its characters is one character there; other text keeps its bytes, each
+  // shown in the console's code page.
+  void set_utf8_text(bool utf8) override { utf8_text_ = utf8; }
+
   bool write_file(const char* bytes, size_t length) override {
-    if (!buffered_) return write_through(bytes, length);
+    if (!buffered_) return utf8_text_ ? write_wide(bytes, length) : write_through(bytes, length);
     pending_.append(bytes, length);
     if (pending_.size() >= kBlockSize) flush();
     return true;
@@ -160,6 +166,16 @@ class Win32Console final : public Console {
     return {static_cast<SHORT>(origin_.X + column), static_cast<SHORT>(origin_.Y + row)};
   }
 
+  // WriteConsoleW of the text's UTF-16 form; the library never splits a
+  // sequence between two writes.
+  bool write_wide(const char* bytes, size_t length) {
+    const std::optional<std::wstring> wide = wide_from_utf8(std::string_view(bytes, length));
+    if (!wide) return write_through(bytes, length);
+    DWORD written = 0;
+    return WriteConsoleW(output_, wide->data(), static_cast<DWORD>(wide->size()), &written,
+                         nullptr) != 0;
+  }
+
   // WriteFile moves the bytes as they are: no carriage return is ever added.
   bool write_through(const char* bytes, size_t length) {
     while (length > 0) {
@@ -185,6 +201,7 @@ class Win32Console final : public Console {
 
   HANDLE output_;
   bool buffered_ = false;
+  bool utf8_text_ = false;
   bool output_failed_ = false;
   bool survive_closed_pipe_ = false;
   bool first_read_done_ = false;

@@ -1,9 +1,12 @@
 // The status line on Windows: console calls on standard error's console.
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
+#include "platform/console_text.h"
 #include "platform/status_line.h"
+#include "platform/win32/wide_text.h"
 
 namespace kv {
 namespace {
@@ -14,9 +17,17 @@ HANDLE error_handle() { return GetStdHandle(STD_ERROR_HANDLE); }
 volatile LONG drawn_length = 0;
 void (*interruption_cleanup)() = nullptr;
 
+// A line that reads as UTF-8 (a name in it) goes out in UTF-16, each of its
+// characters one character; other text keeps its bytes, as standard
+// output's console shows them.
 void write_console(HANDLE handle, const std::string& text) {
   DWORD written = 0;
-  WriteConsoleA(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  const std::optional<std::wstring> wide =
+      reads_as_utf8(text.data(), text.size()) ? wide_from_utf8(text) : std::nullopt;
+  if (wide)
+    WriteConsoleW(handle, wide->data(), static_cast<DWORD>(wide->size()), &written, nullptr);
+  else
+    WriteConsoleA(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
 BOOL WINAPI on_control(DWORD event) {

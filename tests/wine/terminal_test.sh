@@ -54,4 +54,25 @@ expect_row "line editor" 1 "  abcx"
 expect_row "line editor" 4 "[abcx]"
 expect_coloured "line editor: field in yellow" $'\e[93mabcx'
 
+# Names in UTF-8 reach the console through WriteConsoleW: a listing's
+# heading shows a Greek and a CJK name as themselves; a script's cursor counts
+# a character a cell; code page 437 box lines keep their glyphs, and a text of
+# one pair that reads as UTF-8 alone ("\196\191") is that character.
+mkdir -p "$WORK/names"
+printf 'abcd' >"$WORK/names/Ωμέγα.bin"
+printf 'abXd' >"$WORK/names/日本.bin"
+start 80 25 "$WINE $KELVADOR_WIN 'Z:$WORK/names/Ωμέγα.bin' 'Z:$WORK/names/日本.bin'"
+wait_exit
+expect_screen "heading, Greek name" "Z:${WORK//\//\\}\\names\\Ωμέγα.bin"
+expect_screen "heading, CJK name" "Z:${WORK//\//\\}\\names\\日本.bin"
+expect_screen "the edit after the heading" "00000002: 63 58"
+printf '%s' 'c.set("日本.bin") local x = c.pos() c.set(" column " .. x .. "\n")
+  c.set("\218\196\196\191\n") c.set("\196\191\n") c.set("Ωm end")' >"$WORK/script.lua"
+start 80 25 "$WINE $KELVADOR_LUA_WIN 'Z:$WORK/script.lua'"
+wait_exit
+expect_row "CJK name, cursor after it" 0 "日本.bin column 7"
+expect_row "code page 437 box line" 1 "┌──┐"
+expect_row "a text of one pair that reads as UTF-8" 2 "Ŀ"
+expect_row "Greek" 3 "Ωm end"
+
 finish

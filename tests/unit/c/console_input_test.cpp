@@ -72,6 +72,19 @@ TEST_F(ConsoleInput, FieldShowsTheEndOfALongTextWithinTheRowsRoom) {
             "71, 3");
 }
 
+TEST_F(ConsoleInput, FieldCountsCharactersOfAUtf8Text) {
+  // Nine cells of room show the last nine characters, whatever their bytes.
+  keyboard = testing::ScriptedKeyboard({13});
+  testing::run_script(
+      "c.pos(71, 3) c.get('αβγδεζηθικλμ', 50)");
+  std::string shown;
+  for (int column = 70; column < 80; ++column) shown += console.text_at(column, 2);
+  EXPECT_EQ(shown, "δεζηθικλμ ");
+  // Backspace takes the last character whole.
+  EXPECT_EQ(edit({8, 13}, "c.get('abΩ', 10)"), "\"ab\"");
+  EXPECT_EQ(edit({8, 13}, "c.get('ab\\206', 10)"), "\"ab\"");
+}
+
 TEST_F(ConsoleInput, FieldIsBlankedAtEveryKey) {
   keyboard = testing::ScriptedKeyboard({8, 8, 13});
   testing::run_script("c.pos(1, 2) c.get('abc', 10, 4)");

@@ -23,6 +23,12 @@ class ConsoleOutput : public ::testing::Test {
     return text.substr(0, text.find_last_not_of(' ') + 1);
   }
   std::string run(const std::string& code) { return run_script(code); }
+  // The row's characters, a cell's bytes each, with "|" between cells.
+  std::string row_cells(int row, int count) const {
+    std::string text;
+    for (int column = 0; column < count; ++column) text += console.text_at(column, row) + "|";
+    return text;
+  }
 
   std::string terminal_bytes;
   TerminalConsole console{80, 25, 0, 0, true,
@@ -115,6 +121,32 @@ TEST_F(ConsoleOutput, PagingMovesTheLastWordOfAFullRowToTheNextRow) {
 TEST_F(ConsoleOutput, PagingWrapsAWordThatStartsMidRowInsteadOfLooping) {
   run("c.pos(71, 1) c.set('" + std::string(20, 'y') + "', 1)");
   EXPECT_EQ(row_text(1), std::string(20, 'y'));
+}
+
+TEST_F(ConsoleOutput, ATextThatReadsAsUtf8TakesACellForEachCharacter) {
+  EXPECT_EQ(run("c.pos(1, 1) c.set('C:\\\\Ωμ.bin 日本') return c.pos()"),
+            "13, 1, 80, 25");
+  EXPECT_EQ(row_cells(0, 13), "C|:|\\|Ω|μ|.|b|i|n| |日|本| |");
+  // A character is never split at the row's end.
+  EXPECT_EQ(run("c.pos(79, 3) c.set('aΩΩ') return c.pos()"), "2, 4, 80, 25");
+  EXPECT_EQ(row_cells(2, 80).substr(2 * 78), "a|Ω|");
+  EXPECT_EQ(row_cells(3, 1), "Ω|");
+  // Colour is painted on the characters' cells, not on one cell a byte.
+  run("c.att(14) c.pos(1, 6) c.set('ΩΩ') c.att(7)");
+  EXPECT_EQ(console.attribute_at(1, 5), 14);
+  EXPECT_EQ(console.attribute_at(2, 5), 7);
+  // Paging counts a word in characters.
+  run("c.pos(1, 8) c.set('" + std::string(76, 'x') + " ωορδ end', 1)");
+  EXPECT_EQ(row_text(7), std::string(76, 'x'));
+  EXPECT_EQ(row_cells(8, 4), "ω|ο|ρ|δ|");
+}
+
+TEST_F(ConsoleOutput, CodePage437TextKeepsACellForEachByte) {
+  // "┌──┐": its last pair alone would read as UTF-8, the text as a whole does not.
+  EXPECT_EQ(run("c.pos(1, 1) c.set('\\218\\196\\196\\191') return c.pos()"), "5, 1, 80, 25");
+  EXPECT_EQ(row_text(0), "\xDA\xC4\xC4\xBF");
+  // So does a Latin-1 name beside a sequence.
+  EXPECT_EQ(run("c.pos(1, 2) c.set('Ω caf\\233') return c.pos()"), "8, 2, 80, 25");
 }
 
 TEST_F(ConsoleOutput, ColoursAreClampedAndPaintedOnText) {

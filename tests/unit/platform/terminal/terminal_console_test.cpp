@@ -110,6 +110,33 @@ TEST(TerminalModelWithoutColours, BackgroundsBecomeReverseVideoAndColoursPlain) 
   EXPECT_EQ(sent, "\x1b[1;1HR\x1b[0;7mB\x1b[0mG");
 }
 
+TEST_F(TerminalModel, Utf8TextIsACharacterACellAndReachesTheTerminalAsItself) {
+  console.set_utf8_text(true);
+  console.write_console("\xCE\xA9m\xC4\xBF", 5);  // Ωm and U+013F
+  console.set_utf8_text(false);
+  console.write_console("\xC4\xBF", 2);  // the same bytes as code page 437: ─┐
+  EXPECT_EQ(console.text_at(0, 0), "\xCE\xA9");
+  EXPECT_EQ(console.text_at(2, 0), "\xC4\xBF");
+  EXPECT_EQ(console.text_at(3, 0), "\xC4");
+  console.flush();
+  EXPECT_EQ(sent, "\x1b[1;1H\xCE\xA9m\xC4\xBF\xE2\x94\x80\xE2\x94\x90");
+}
+
+TEST_F(TerminalModel, WideCharactersPushTheRestOfTheirRowRight) {
+  // 日本.bin: each ideograph takes one cell and two terminal columns; the
+  // row is drawn whole and what would pass its end is left out.
+  console.set_utf8_text(true);
+  console.write_console("\xE6\x97\xA5\xE6\x9C\xAC.bin abc", 14);
+  console.flush();
+  EXPECT_EQ(sent, "\x1b[1;1H\xE6\x97\xA5\xE6\x9C\xAC.bin a\x1b[2;1H");
+  // A change after them draws the row on from that cell, shifted.
+  sent.clear();
+  console.set_cursor_position(2, 0);
+  console.write_console("X", 1);
+  console.flush();
+  EXPECT_EQ(sent, "\x1b[1;5HXbin a\x1b[1;4H");
+}
+
 TEST_F(TerminalModel, TitleKeepsNoControlBytes) {
   console.set_title("a\x1b]b\x07" "c");
   console.flush();
