@@ -40,7 +40,14 @@ void edit_line(char* buffer, Attribute attribute, int size, int width) {
   const ConsoleState& state = console_state();
   const int room = state.last_column - state.column;
   const int limit = size - 1;
-  buffer[limit] = 0;
+  // The initial text is cut at the limit, before a character that would not
+  // fit whole (the bytes of a UTF-8 sequence are never parted).
+  int cut = limit;
+  const int whole = static_cast<int>(std::strlen(buffer));
+  if (whole > limit)
+    for (const int start : character_starts(buffer, whole))
+      if (start <= limit) cut = start;
+  buffer[cut] = 0;
   // A negative width gives an empty field.
   const int field_width = std::max(0, std::min(width - 1, room));
   const std::string initial_text = buffer;

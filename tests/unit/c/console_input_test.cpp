@@ -83,6 +83,10 @@ TEST_F(ConsoleInput, FieldCountsCharactersOfAUtf8Text) {
   // Backspace takes the last character whole.
   EXPECT_EQ(edit({8, 13}, "c.get('abΩ', 10)"), "\"ab\"");
   EXPECT_EQ(edit({8, 13}, "c.get('ab\\206', 10)"), "\"ab\"");
+  // The limit never parts a character's bytes; code page 437 bytes are each one.
+  EXPECT_EQ(edit({13}, "c.get('abΩ', 3)"), "\"ab\"");
+  EXPECT_EQ(edit({13}, "c.get('abΩ', 4)"), "\"ab\\xCE\\xA9\"");
+  EXPECT_EQ(edit({13}, "c.get('\\218\\196\\191', 2)"), "\"\\xDA\\xC4\"");
 }
 
 TEST_F(ConsoleInput, FieldIsBlankedAtEveryKey) {
