@@ -1,5 +1,7 @@
 #include "platform/console_text.h"
 
+#include <vector>
+
 namespace kv {
 namespace {
 
@@ -55,6 +57,44 @@ size_t cell_count(const char* text, size_t length) {
   size_t cells = 0;
   for (size_t at = 0; at < length; ++cells) at += character_length(text + at, length - at);
   return cells;
+}
+
+namespace {
+
+// The bytes and the terminal columns of the character at `at`.
+size_t character_at(const char* text, size_t length, bool utf8, size_t& columns) {
+  const size_t size = utf8 ? character_length(text, length) : 1;
+  columns = size > 1 && drawn_wide(sequence_code_point(text, size)) ? 2 : 1;
+  return size;
+}
+
+}  // namespace
+
+size_t terminal_columns(const char* text, size_t length) {
+  const bool utf8 = reads_as_utf8(text, length);
+  size_t total = 0;
+  for (size_t at = 0, columns = 0; at < length; total += columns)
+    at += character_at(text + at, length - at, utf8, columns);
+  return total;
+}
+
+std::string fit_columns(const std::string& text, size_t columns, bool from_end) {
+  const bool utf8 = reads_as_utf8(text.data(), text.size());
+  std::vector<size_t> starts, widths;
+  for (size_t at = 0, width = 0; at < text.size(); widths.push_back(width)) {
+    starts.push_back(at);
+    at += character_at(text.data() + at, text.size() - at, utf8, width);
+  }
+  size_t used = 0, count = 0;
+  const size_t total = starts.size();
+  while (count < total) {
+    const size_t next = widths[from_end ? total - 1 - count : count];
+    if (used + next > columns) break;
+    used += next;
+    ++count;
+  }
+  if (from_end) return text.substr(count == total ? 0 : starts[total - count]);
+  return text.substr(0, count == total ? text.size() : starts[count]);
 }
 
 bool drawn_wide(char32_t code) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace kv {
 
@@ -29,6 +30,14 @@ char32_t sequence_code_point(const char* text, size_t length);
 
 // How many characters, and so cells, the text takes, read whole.
 size_t cell_count(const char* text, size_t length);
+
+// The columns a terminal gives the text, read whole: two for a character
+// drawn wide, one for any other character.
+size_t terminal_columns(const char* text, size_t length);
+
+// The text's first characters that take at most `columns` columns on a
+// terminal (`from_end`: its last ones instead), never part of a character.
+std::string fit_columns(const std::string& text, size_t columns, bool from_end = false);
 
 // Whether a terminal draws the code point two columns wide (East Asian wide
 // and fullwidth forms: CJK ideographs, kana, Hangul, fullwidth letters).

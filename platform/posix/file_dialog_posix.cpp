@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console_text.h"
 #include "platform/file_dialog.h"
 #include "platform/posix/terminal_overlay.h"
 #include "platform/terminal/file_dialog_model.h"
@@ -60,14 +61,18 @@ std::string windows_path(const std::string& linux_path) {
   return path;
 }
 
-// Shows at most `width` bytes, keeping the end of a text that is too long.
+// Widths are in a terminal's columns: a name in UTF-8 takes a column a
+// character (two for a wide one), never a column a byte.
+
+// Shows at most `width` columns, keeping the end of a text that is too long.
 std::string tail(const std::string& text, size_t width) {
-  if (text.size() <= width) return text;
-  return width < 3 ? text.substr(text.size() - width) : "..." + text.substr(text.size() - width + 3);
+  if (terminal_columns(text.data(), text.size()) <= width) return text;
+  return width < 3 ? fit_columns(text, width, true) : "..." + fit_columns(text, width - 3, true);
 }
 
 std::string fit(std::string text, size_t width) {
-  text.resize(width, ' ');
+  text = fit_columns(text, width);
+  text.append(width - terminal_columns(text.data(), text.size()), ' ');
   return text;
 }
 
@@ -77,7 +82,7 @@ std::vector<std::string> message_lines(const char* message, size_t width) {
   std::string line;
   for (const char* p = message;; ++p) {
     if (*p == '\n' || *p == 0) {
-      lines.push_back(line.substr(0, width));
+      lines.push_back(fit_columns(line, width));
       line.clear();
       if (*p == 0 || lines.size() == kMostMessageLines) break;
     } else if (*p != '\r') {
@@ -113,11 +118,11 @@ class DialogView {
 
     // Built by appending: GCC 12 warns (-Wrestrict, falsely) about a text
     // literal added in front of a temporary string.
-    std::string top_border = border('\xDA', '\xBF');
-    std::string title(1, ' ');
-    title.append(std::string(request_.title).substr(0, inner)).push_back(' ');
-    top_border.replace(1, title.size(), title);
-    overlay_.draw(left, row++, top_border, kTitleColours);
+    // The title is drawn over the frame on its own, so that a title in UTF-8
+    // reads as such beside the frame's code page 437 bytes.
+    overlay_.draw(left, row, border('\xDA', '\xBF'), kTitleColours);
+    overlay_.draw(left + 1, row, " " + fit_columns(request_.title, inner) + " ", kTitleColours);
+    ++row;
     line("Look in: " + tail(windows_path(model.folder()), inner - 9), kBoxColours);
 
     const size_t count = model.entries().size();
@@ -138,7 +143,7 @@ class DialogView {
     name_row_ = row;
     name_column_ = left + 2 + static_cast<int>(name_label.size());
     const std::string shown_name = tail(model.typed_name(), inner - name_label.size() - 1);
-    name_column_ += static_cast<int>(shown_name.size());
+    name_column_ += static_cast<int>(terminal_columns(shown_name.data(), shown_name.size()));
     line(name_label + shown_name, kBoxColours);
     std::string type = "Files of type: ";
     if (!model.filters().empty()) {
@@ -146,7 +151,7 @@ class DialogView {
       type += filter.description;
       if (model.filters().size() > 1) type += "   (Tab: next type)";
     }
-    line(type.substr(0, inner), kBoxColours);
+    line(fit_columns(type, inner), kBoxColours);
     if (!model.notice().empty()) {
       line(model.notice(), kNoticeColours);
     } else {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/console_text.h"
 #include "platform/keyboard.h"
 #include "platform/posix/console_posix.h"
 #include "platform/posix/terminal.h"
@@ -49,10 +50,24 @@ void TerminalOverlay::draw(int column, int row, const std::string& bytes, Attrib
   if (row < 0 || row >= rows_ || column >= columns_) return;
   pending_ += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
   pending_ += colour_sequence(attribute, colours_);
-  for (size_t i = 0; i < bytes.size() && column + static_cast<int>(i) < columns_; ++i) {
-    if (column + static_cast<int>(i) < 0) continue;
-    const unsigned char byte = static_cast<unsigned char>(bytes[i]);
-    pending_ += (utf8_ || (byte >= 0x20 && byte < 0x7F)) ? cp437_glyph(byte) : "?";
+  // Text that reads whole as UTF-8 (a name) shows its characters as
+  // themselves, a wide one in two columns; other text, the frames' code page
+  // 437 bytes among it, a glyph for each byte.
+  const bool utf8_text = reads_as_utf8(bytes.data(), bytes.size());
+  for (size_t i = 0; i < bytes.size();) {
+    const size_t size = utf8_text ? character_length(bytes.data() + i, bytes.size() - i) : 1;
+    const int width =
+        size > 1 && drawn_wide(sequence_code_point(bytes.data() + i, size)) ? 2 : 1;
+    if (column + width > columns_) break;
+    if (column >= 0) {
+      const unsigned char byte = static_cast<unsigned char>(bytes[i]);
+      if (size > 1)
+        pending_ += utf8_ ? bytes.substr(i, size) : "?";
+      else
+        pending_ += (utf8_ || (byte >= 0x20 && byte < 0x7F)) ? cp437_glyph(byte) : "?";
+    }
+    column += width;
+    i += size;
   }
 }
 

@@ -106,6 +106,28 @@ expect_row "restored" 0 "line one"
 expect_row "restored" 1 "line two"
 expect_row "restored" 2 "done"
 
+# Names in UTF-8 in a dialog: the title and the list show them as
+# themselves, a CJK character in two columns, and the frame's right edge
+# stays in its column on every row; the name chosen comes back as stored.
+mkdir -p "$WORK/utf8"
+touch "$WORK/utf8/Ωμέγα.txt" "$WORK/utf8/日本.txt"
+printf '%s' "local n = f.dlg('Τίτλος', nil, 'All|*', 'Choose well', 'Picked') c.set(n .. ' ' .. Picked[1])" >"$WORK/script.lua"
+start 80 25 "cd $WORK/utf8 && $KELVADOR_LUA $WORK/script.lua"
+wait_for "日本.txt"
+expect_screen "dialog: a Greek name" " Ωμέγα.txt"
+expect_screen "dialog: a Greek title" " Τίτλος "
+# The column of each row's last "│", counted as a terminal counts them.
+edges=$(screen | python3 -c '
+import sys, unicodedata
+for row in sys.stdin.read().splitlines():
+    if "Look in" in row or ".txt" in row:
+        cells = [2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in row]
+        print(sum(cells[:row.rindex("│")]))' | sort -u)
+[ "$(wc -l <<<"$edges")" = 1 ] || fail "dialog: the right edge stands in columns $(echo $edges)"
+send Down Down Enter
+wait_exit
+expect_row "dialog: a CJK name chosen" 0 "1 日本.txt"
+
 # Without a terminal a box or dialog cannot be shown: 0 at once, the global untouched.
 out=$(setsid "$KELVADOR_LUA" -e 'X = 5 c.set(a.msg("x") .. " " .. f.dlg("t", nil, "All|*", "", "X") .. " " .. X)' </dev/null 2>&1)
 [ "$out" = "0 0 5" ] || fail "no terminal: got '$out'"

@@ -63,6 +63,25 @@ TEST(ConsoleText, ATextReadsAsUtf8OnlyWhole) {
   }
 }
 
+TEST(ConsoleText, TerminalColumnsAndFittingNeverPartACharacter) {
+  struct Case {
+    std::string text;
+    size_t columns;
+    std::string head, tail;  // fitted into 5 columns from the start and from the end
+  } cases[] = {
+      {"abcdefg", 7, "abcde", "cdefg"},
+      {"\xCE\xA9\xCE\xBC.bin", 6, "\xCE\xA9\xCE\xBC.bi", "\xCE\xBC.bin"},
+      {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", 6, "\xE6\x97\xA5\xE6\x9C\xAC",
+       "\xE6\x9C\xAC\xE8\xAA\x9E"},
+      {"\xDA\xC4\xC4\xBF\xB3\xB3", 6, "\xDA\xC4\xC4\xBF\xB3", "\xC4\xC4\xBF\xB3\xB3"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(terminal_columns(c.text.data(), c.text.size()), c.columns) << c.text;
+    EXPECT_EQ(fit_columns(c.text, 5), c.head) << c.text;
+    EXPECT_EQ(fit_columns(c.text, 5, true), c.tail) << c.text;
+  }
+}
+
 TEST(ConsoleText, CodePointsAndWideForms) {
   EXPECT_EQ(sequence_code_point("\xCE\xA9", 2), U'\u03A9');
   EXPECT_EQ(sequence_code_point("\xE6\x97\xA5", 3), U'\u65E5');
