@@ -69,7 +69,9 @@ PlainRun scan_plain_edits(const unsigned char* text, size_t length, size_t p, bo
     if (d1 == length) return stop(p, at_end);
     if (d1 == o2 + 1) return stop(p, PlainStop::kOther);
     const size_t d2 = skip_hex_digits(text, d1, length);
+    run.in_data = true;
     if (d2 == length) return stop(p, at_end);
+    run.in_data = false;
     if (d2 == d1) return stop(p, PlainStop::kOther);
     const size_t e1 = skip_space(text, d2, length);
     if (e1 == length) return stop(p, at_end);
@@ -78,7 +80,9 @@ PlainRun scan_plain_edits(const unsigned char* text, size_t length, size_t p, bo
     if (e2 == e1) return stop(p, PlainStop::kOther);
     // Data that reach the end of the text may go on in more of it, and a
     // quote after them carries them on: both are the script's to read.
+    run.in_data = e2 == length;
     if (e2 == length ? !ended : text[e2] == '"') return stop(p, e2 == length ? at_end : PlainStop::kOther);
+    run.in_data = false;
     // A letter or a colon right after the new data, and digit counts of
     // different parity, are the marks of a mistyped or cut edit: the script
     // refuses it with the line that says why.

@@ -28,6 +28,7 @@ enum class PlainStop {
 struct PlainRun {
   size_t stop = 0;  // where the text not read starts: a line break, or after the last data
   PlainStop why = PlainStop::kOther;
+  bool in_data = false;  // kMoreText: the text ends inside an edit's old or new digits
   const char* refusal = nullptr;  // kRefused: the line that says why
   size_t refused_at = 0;          // kRefused: where the refused edit's offset begins
 };

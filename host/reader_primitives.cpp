@@ -24,8 +24,9 @@
 //                                p to there, the bytes read, whether the file ended, whether
 //                                a read failed, and whether the new text begins past p. It
 //                                reads at most a few tens of megabytes a call, so that the
-//                                script can show its progress, and hands a line longer than
-//                                a few megabytes to the script.
+//                                script can show its progress, and hands an edit longer
+//                                than a few megabytes, and long runs of anything else, to
+//                                the script.
 //   edits()                      a new, empty compact list of a patch's edits
 //                                (lib/f/patch_edits.h), which check and put take in place of
 //                                the offsets table
@@ -51,11 +52,20 @@
 namespace kv {
 namespace {
 
-// The patch text read at a time past the script's text, the most read in one
-// call, and the longest line carried from one read to the next.
+// The patch text read at a time past the script's text, and the most read
+// in one call.
 constexpr uint32_t kStreamPiece = 1u << 20;
 constexpr size_t kStreamBudget = size_t{64} << 20;
-constexpr size_t kLongestCarriedLine = size_t{4} << 20;
+
+// Whether a run that stopped for more text with `held` bytes from its last
+// line on is carried on to the next read. An edit's digits are, up to 16 MiB
+// (an edit of 4 MiB); anything else (blanks, an offset, a remark) only while
+// short, as the script keeps a long run of those in far less memory.
+bool carried_on(const PlainRun& run, size_t held) {
+  constexpr size_t kLongestData = size_t{16} << 20;
+  constexpr size_t kLongestOther = size_t{64} << 10;
+  return run.why == PlainStop::kMoreText && held <= (run.in_data ? kLongestData : kLongestOther);
+}
 
 // Edits kept in the compact list, their bytes decoded in place.
 class ListSink final : public PlainEditSink {
@@ -155,7 +165,7 @@ int stream_edits(lua_State* L) {
   // First the text in hand, as plain reads it, but whole lines only.
   PlainRun run = scan_plain_edits(text, length, p, ended, true, size, sink);
   if (run.why == PlainStop::kRefused) return push_refusal(L, run);
-  if (run.why != PlainStop::kMoreText || length - run.stop > kLongestCarriedLine) {
+  if (!carried_on(run, length - run.stop)) {
     push_whole(L, static_cast<int64_t>(run.stop) + 1);
     push_whole(L, list.count());
     return 2;
@@ -176,9 +186,9 @@ int stream_edits(lua_State* L) {
   size_t read = 0;
   bool file_ended = false;
   bool failed = false;
-  while (run.why == PlainStop::kMoreText && read < kStreamBudget && held <= kLongestCarriedLine) {
+  while (carried_on(run, held) && read < kStreamBudget) {
     if (capacity - held < kStreamPiece) {
-      capacity = held + kStreamPiece;
+      capacity = std::max(2 * capacity, held + kStreamPiece);
       std::unique_ptr<unsigned char[]> larger(new unsigned char[capacity]);
       std::memcpy(larger.get(), buffer.get(), held);
       buffer = std::move(larger);

@@ -43,6 +43,11 @@ PROBES = [
     b"00000020: 5\x000 70",
     b"\xef\xbb\xbf00000021: 41 42",
     b"",
+    # Runs longer than the host carries from one read to the next, except
+    # inside an edit's digits: blanks inside an edit, a remark, an offset.
+    b"00000131: 41" + b" \r\n\t" * 40000 + b"42",
+    b"00000132: 41 42 " + b"a long remark " * 10000,
+    b"0" * 200000 + b"133: 41 42",
 ]
 LINE_ENDS = [b"\n", b"\r\n", b"\r"]
 
@@ -129,9 +134,9 @@ def main():
         cases += 1
 
     # An edit longer than the host carries from one piece to the next (its
-    # 1.25 MiB of old and new bytes take 5 MiB of text): the script reads it.
-    big_target = rng.randbytes(2 * MIB)
-    old = big_target[4096:4096 + 5 * MIB // 4]
+    # 4.5 MiB of old and new bytes take 18 MiB of text): the script reads it.
+    big_target = rng.randbytes(5 * MIB)
+    old = big_target[4096:4096 + 9 * MIB // 2]
     new = rng.randbytes(len(old))
     head = b"".join(b"%08X: %02X %02X\n" % (k, big_target[k], k % 256) for k in range(0, 30000))
     patch = head + b"00001000: %s\n          %s\n00000001: %02X 00\nFFFFFFFF: 00 11\n" % (
