@@ -23,11 +23,15 @@ int show_message_box(const char* text, const char* caption, int32_t style) {
     const MessageBoxLayout layout =
         lay_out_message_box(text, caption, model, overlay.columns(), overlay.rows());
     if (layout.rows.empty()) return 0;
-    const int width = static_cast<int>(layout.rows.front().size());
+    const int width = layout.width;
     const int left = (overlay.columns() - width) / 2;
     const int top = (overlay.rows() - static_cast<int>(layout.rows.size())) / 2;
     for (size_t i = 0; i < layout.rows.size(); ++i)
       overlay.draw(left, top + static_cast<int>(i), layout.rows[i], i == 0 ? kTitleColours : kBoxColours);
+    // A caption or text in UTF-8 over its row, on its own beside the frame.
+    for (const MessageBoxLayout::Text& shown : layout.texts)
+      overlay.draw(left + shown.column, top + shown.row, shown.text,
+                   shown.row == 0 ? kTitleColours : kBoxColours);
     const auto& [focus_column, focus_width] = layout.button_spans[model.focus()];
     overlay.draw(left + focus_column, top + layout.button_row,
                  layout.rows[layout.button_row].substr(focus_column, focus_width), kFocusColours);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include "platform/key_codes.h"
 
+#include "platform/console_text.h"
 #include "platform/message_box.h"
 
 namespace kv {
@@ -22,25 +23,42 @@ constexpr MessageBoxModel::Button kNo{"No", kIdNo, 'n'};
 constexpr MessageBoxModel::Button kTryAgain{"Try Again", kIdTryAgain, 't'};
 constexpr MessageBoxModel::Button kContinue{"Continue", kIdContinue, 'c'};
 
-// Breaks the text into lines of at most `width` bytes, at line feeds and, where
-// a line is too long, after its last space that fits.
-std::vector<std::string> wrap(const std::string& text, size_t width) {
+// The columns of a piece of a text, and its head that fits `width` columns:
+// by a terminal's columns in a text that reads whole as UTF-8, else a column
+// a byte.
+size_t columns_of(const std::string& piece, bool utf8) {
+  return utf8 ? terminal_columns(piece.data(), piece.size()) : piece.size();
+}
+std::string head_of(const std::string& piece, size_t width, bool utf8) {
+  return utf8 ? fit_columns(piece, width) : piece.substr(0, width);
+}
+
+// Breaks the text into lines of at most `width` columns, at line feeds and,
+// where a line is too long, after its last space that fits.
+std::vector<std::string> wrap(const std::string& text, size_t width, bool utf8) {
   std::vector<std::string> lines;
   std::string line;
   auto push = [&] {
     lines.push_back(line);
     line.clear();
   };
-  for (char byte : text) {
+  for (size_t at = 0; at < text.size();) {
+    const size_t size = utf8 ? character_length(text.data() + at, text.size() - at) : 1;
+    const char byte = text[at];
+    at += size;
     if (byte == '\r') continue;
     if (byte == '\n') {
       push();
       continue;
     }
-    line += byte == '\t' ? ' ' : byte;
-    if (line.size() > width) {
-      const size_t space = line.rfind(' ', width);
-      const size_t cut = (space != std::string::npos && space > 0) ? space + 1 : width;
+    if (byte == '\t')
+      line += ' ';
+    else
+      line.append(text, at - size, size);
+    if (columns_of(line, utf8) > width) {
+      const size_t fits = head_of(line, width, utf8).size();
+      const size_t space = line.rfind(' ', fits);
+      const size_t cut = (space != std::string::npos && space > 0) ? space + 1 : fits;
       std::string rest = line.substr(cut);
       line.erase(cut);
       push();
@@ -103,9 +121,13 @@ MessageBoxLayout lay_out_message_box(const std::string& text, const std::string&
   const int widest = screen_width - 2;
   const int inner_limit = widest - 4;  // a border and a space on each side
   if (inner_limit < buttons_width || inner_limit < 8) return layout;
-  std::vector<std::string> lines = wrap(text, static_cast<size_t>(inner_limit));
-  int inner = std::max(buttons_width, static_cast<int>(caption.size()) + 2);
-  for (const std::string& line : lines) inner = std::max(inner, static_cast<int>(line.size()));
+  const bool text_utf8 = reads_as_utf8(text.data(), text.size());
+  const bool caption_utf8 = reads_as_utf8(caption.data(), caption.size());
+  std::vector<std::string> lines = wrap(text, static_cast<size_t>(inner_limit), text_utf8);
+  int inner =
+      std::max(buttons_width, static_cast<int>(columns_of(caption, caption_utf8)) + 2);
+  for (const std::string& line : lines)
+    inner = std::max(inner, static_cast<int>(columns_of(line, text_utf8)));
   inner = std::min(inner, inner_limit);
   const int width = inner + 4;
 
@@ -116,22 +138,29 @@ MessageBoxLayout lay_out_message_box(const std::string& text, const std::string&
   const char top_left = '\xDA', top_right = '\xBF', bottom_left = '\xC0', bottom_right = '\xD9';
   const char horizontal = '\xC4', vertical = '\xB3';
 
+  layout.width = width;
   std::string title(1, ' ');  // appended: GCC 12 warns falsely about " " + a temporary
-  title.append(caption.substr(0, static_cast<size_t>(width - 4))).push_back(' ');
-  std::string top(static_cast<size_t>(width), horizontal);
-  top.front() = top_left;
-  top.back() = top_right;
-  top.replace(1, title.size(), title);
+  title.append(head_of(caption, static_cast<size_t>(width - 4), caption_utf8)).push_back(' ');
+  const size_t title_columns = columns_of(title, caption_utf8);
+  std::string top(1, top_left);
+  top += title;
+  top.append(static_cast<size_t>(width - 2) - title_columns, horizontal);
+  top += top_right;
+  if (caption_utf8) layout.texts.push_back({0, 1, title});
   layout.rows.push_back(top);
 
-  auto body = [&](const std::string& content) {
-    std::string row = std::string(1, vertical) + " " + content;
-    row.resize(static_cast<size_t>(width - 1), ' ');
+  auto body = [&](const std::string& content, bool utf8) {
+    const std::string shown = head_of(content, static_cast<size_t>(width - 3), utf8);
+    std::string row = std::string(1, vertical) + " " + shown;
+    row.append(static_cast<size_t>(width - 3) - columns_of(shown, utf8), ' ');
     layout.rows.push_back(row + vertical);
   };
-  body("");
-  for (const std::string& line : lines) body(line);
-  body("");
+  body("", false);
+  for (const std::string& line : lines) {
+    if (text_utf8) layout.texts.push_back({static_cast<int>(layout.rows.size()), 2, line});
+    body(line, text_utf8);
+  }
+  body("", false);
 
   std::string button_row;
   int column = 2 + (inner - buttons_width) / 2;
@@ -144,7 +173,7 @@ MessageBoxLayout lay_out_message_box(const std::string& text, const std::string&
     column += static_cast<int>(shown.size()) + 2;
   }
   layout.button_row = static_cast<int>(layout.rows.size());
-  body(button_row);
+  body(button_row, false);
 
   std::string bottom(static_cast<size_t>(width), horizontal);
   bottom.front() = bottom_left;

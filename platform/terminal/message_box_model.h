@@ -35,12 +35,22 @@ class MessageBoxModel {
   size_t focus_ = 0;
 };
 
-// The box's rows, each exactly `width` columns of single-byte glyph codes
-// (code page 437), for a screen of at most `screen_width` columns: a title
-// row, the text wrapped to fit, and a row of buttons. Empty when even a
-// small box does not fit.
+// The box's rows, each exactly `width` columns, of code page 437 glyph codes
+// (the frame's among them), for a screen of at most `screen_width` columns: a
+// title row, the text wrapped to fit, and a row of buttons. Empty when even a
+// small box does not fit. A caption or a text that reads whole as UTF-8 is
+// laid out by a terminal's columns (two for a wide character), and is also
+// given in `texts`, to be drawn over the rows on its own, where it reads as
+// UTF-8 beside the frame.
 struct MessageBoxLayout {
+  struct Text {
+    int row;
+    int column;
+    std::string text;
+  };
+  int width = 0;
   std::vector<std::string> rows;
+  std::vector<Text> texts;
   int button_row = 0;
   std::vector<std::pair<int, int>> button_spans;  // first column, width; per button
 };

@@ -128,6 +128,14 @@ send Down Down Enter
 wait_exit
 expect_row "dialog: a CJK name chosen" 0 "1 日本.txt"
 
+# A message box with a caption and a text in UTF-8 shows them as themselves.
+run_lua 'c.set("result " .. a.msg("Ωμέγα.txt: 日本語", "Τίτλος", 0))'
+wait_for "Ωμέγα.txt: 日本語"
+expect_screen "message box: a Greek caption" " Τίτλος "
+send Enter
+wait_exit
+expect_row "message box in UTF-8" 0 "result 1"
+
 # Without a terminal a box or dialog cannot be shown: 0 at once, the global untouched.
 out=$(setsid "$KELVADOR_LUA" -e 'X = 5 c.set(a.msg("x") .. " " .. f.dlg("t", nil, "All|*", "", "X") .. " " .. X)' </dev/null 2>&1)
 [ "$out" = "0 0 5" ] || fail "no terminal: got '$out'"

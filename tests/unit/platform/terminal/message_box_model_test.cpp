@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,35 @@ TEST(MessageBoxLayout, WrapsLongTextAndGivesUpOnTinyScreens) {
   EXPECT_EQ(layout.rows.size(), 7u);  // the text took two lines
   EXPECT_TRUE(lay_out_message_box("x", "", MessageBoxModel(2), 20, 25).rows.empty());
   EXPECT_TRUE(lay_out_message_box("x\ny\nz", "", model, 80, 7).rows.empty());
+}
+
+TEST(MessageBoxLayout, LaysOutUtf8ByColumnsAndGivesItToDrawOnItsOwn) {
+  // 日本語 テキスト takes 15 columns (its ideographs and kana two each), the
+  // caption 5: each row is 19 columns wide, the frame's bytes one each.
+  const MessageBoxLayout layout = lay_out_message_box(
+      "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E \xE3\x83\x86\xE3\x82\xAD\xE3\x82\xB9\xE3\x83\x88",
+      "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1", MessageBoxModel(0), 80, 25);
+  EXPECT_EQ(layout.width, 19);
+  ASSERT_EQ(layout.texts.size(), 2u);
+  EXPECT_EQ(layout.texts[0].row, 0);
+  EXPECT_EQ(layout.texts[0].text, " \xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 ");
+  EXPECT_EQ(layout.rows[0], "\xDA " + layout.texts[0].text.substr(1) + std::string(10, '\xC4') + "\xBF");
+  EXPECT_EQ(layout.texts[1].row, 2);
+  EXPECT_EQ(layout.texts[1].column, 2);
+  EXPECT_EQ(layout.rows[2], "\xB3 " + layout.texts[1].text + " \xB3");
+  // Wrapped by columns: 30 Greek letters and a space fit a line of 34 columns.
+  std::string omegas, xis;
+  for (int i = 0; i < 30; ++i) omegas += "\xCF\x89", xis += "\xCE\xBE";
+  const MessageBoxLayout wrapped =
+      lay_out_message_box(omegas + " " + xis, "", MessageBoxModel(0), 40, 25);
+  ASSERT_EQ(wrapped.texts.size(), 3u);
+  EXPECT_EQ(wrapped.texts[1].text, omegas + " ");
+  EXPECT_EQ(wrapped.texts[2].text, xis);
+  // Code page 437 text keeps a column a byte and is not drawn again.
+  const MessageBoxLayout boxed = lay_out_message_box("\xC4\xC4\xBF", "", MessageBoxModel(0), 80, 25);
+  EXPECT_EQ(boxed.rows[2], "\xB3 \xC4\xC4\xBF    \xB3");
+  EXPECT_TRUE(std::none_of(boxed.texts.begin(), boxed.texts.end(),
+                           [](const MessageBoxLayout::Text& t) { return t.row == 2; }));
 }
 
 }  // namespace
