@@ -17,9 +17,10 @@ find_file(KELVADOR_XXHASH_HEADER xxhash.h PATHS /usr/include NO_CMAKE_FIND_ROOT_
 configure_file(${KELVADOR_XXHASH_HEADER} ${CMAKE_BINARY_DIR}/xxhash/xxhash.h COPYONLY)
 include_directories(SYSTEM ${CMAKE_BINARY_DIR}/xxhash)
 
-# One executable each, with no DLL of the compiler's beside it.
+# One executable each, with no DLL of the compiler's beside it. The window
+# libraries (user32, gdi32, comdlg32) are not linked: the message box and the
+# file dialogs load them when first shown (platform/win32/window_library.h).
 add_link_options(-static -static-libgcc -static-libstdc++)
-link_libraries(user32 gdi32 comdlg32)
 
 if(CMAKE_CROSSCOMPILING)
   add_executable(kelvador-embed IMPORTED)

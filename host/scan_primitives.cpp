@@ -212,7 +212,7 @@ int runs(lua_State* L) {
   } else {
     luaL_buffinit(L, &buffer);
   }
-  size_t open = pair.common;  // where a run reaching the end starts
+  size_t open = pair.common;    // where a run reaching the end starts
   size_t resume = pair.common;  // where the lines stopped at the limit
   while (p < pair.common) {
     if (limited && luaL_bufflen(&buffer) >= limit) {

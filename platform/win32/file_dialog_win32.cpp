@@ -15,9 +15,45 @@
 #include "platform/console.h"
 #include "platform/file_dialog.h"
 #include "platform/win32/wide_text.h"
+#include "platform/win32/window_library.h"
 
 namespace kv {
 namespace {
+
+// The window functions the dialogs use, loaded at the first dialog.
+struct DialogFunctions {
+  decltype(&GetOpenFileNameW) get_open_file_name =
+      window_function<decltype(&GetOpenFileNameW)>(L"comdlg32.dll", "GetOpenFileNameW");
+  decltype(&GetSaveFileNameW) get_save_file_name =
+      window_function<decltype(&GetSaveFileNameW)>(L"comdlg32.dll", "GetSaveFileNameW");
+  decltype(&GetParent) get_parent =
+      window_function<decltype(&GetParent)>(L"user32.dll", "GetParent");
+  decltype(&GetDesktopWindow) get_desktop_window =
+      window_function<decltype(&GetDesktopWindow)>(L"user32.dll", "GetDesktopWindow");
+  decltype(&GetWindowRect) get_window_rect =
+      window_function<decltype(&GetWindowRect)>(L"user32.dll", "GetWindowRect");
+  decltype(&MoveWindow) move_window =
+      window_function<decltype(&MoveWindow)>(L"user32.dll", "MoveWindow");
+  decltype(&CreateWindowExW) create_window =
+      window_function<decltype(&CreateWindowExW)>(L"user32.dll", "CreateWindowExW");
+  decltype(&SendMessageW) send_message =
+      window_function<decltype(&SendMessageW)>(L"user32.dll", "SendMessageW");
+  decltype(&ShowWindow) show_window =
+      window_function<decltype(&ShowWindow)>(L"user32.dll", "ShowWindow");
+  decltype(&GetStockObject) get_stock_object =
+      window_function<decltype(&GetStockObject)>(L"gdi32.dll", "GetStockObject");
+
+  bool complete() const {
+    return get_open_file_name && get_save_file_name && get_parent && get_desktop_window &&
+           get_window_rect && move_window && create_window && send_message && show_window &&
+           get_stock_object;
+  }
+};
+
+const DialogFunctions& dialog_functions() {
+  static const DialogFunctions functions;
+  return functions;
+}
 
 constexpr int kLineHeight = 13;  // pixels per line of the message
 constexpr int kMessageMargin = 2;
@@ -50,29 +86,31 @@ struct Message {
 // dialog's own procedure by returning 0.
 UINT_PTR CALLBACK lay_out_dialog(HWND child, UINT message, WPARAM, LPARAM parameter) {
   if (message != WM_INITDIALOG) return 0;
+  const DialogFunctions& call = dialog_functions();
   const auto* description = reinterpret_cast<const OPENFILENAMEW*>(parameter);
   const auto* text = reinterpret_cast<const Message*>(description->lCustData);
-  const HWND frame = GetParent(child);
+  const HWND frame = call.get_parent(child);
   const int extra = message_height(text->text);
 
   RECT desktop;
   RECT box;
-  GetWindowRect(GetDesktopWindow(), &desktop);
-  GetWindowRect(frame, &box);
+  call.get_window_rect(call.get_desktop_window(), &desktop);
+  call.get_window_rect(frame, &box);
   const int width = box.right - box.left;
   const int height = box.bottom - box.top - kHeightGivenBack + extra;
   const int left = desktop.left + (desktop.right - desktop.left) / 2 - width / 2;
   const int top = desktop.top + (desktop.bottom - desktop.top) / 2 - height / 2;
-  MoveWindow(frame, left, top, width, height, FALSE);
+  call.move_window(frame, left, top, width, height, FALSE);
 
   if (extra != 0) {
-    const HWND label = CreateWindowExW(0, L"STATIC", text->shown.c_str(), WS_CHILD | WS_VISIBLE,
-                                       kMessageLeft, height - kMessageAboveBottom - extra,
-                                       kMessageWidth, extra + 3, frame, nullptr, nullptr, nullptr);
-    SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
-                 FALSE);
+    const HWND label =
+        call.create_window(0, L"STATIC", text->shown.c_str(), WS_CHILD | WS_VISIBLE, kMessageLeft,
+                           height - kMessageAboveBottom - extra, kMessageWidth, extra + 3, frame,
+                           nullptr, nullptr, nullptr);
+    call.send_message(label, WM_SETFONT,
+                      reinterpret_cast<WPARAM>(call.get_stock_object(DEFAULT_GUI_FONT)), FALSE);
   }
-  ShowWindow(frame, SW_SHOWNORMAL);
+  call.show_window(frame, SW_SHOWNORMAL);
   return 0;
 }
 
@@ -99,6 +137,9 @@ bool names_in_utf8(const std::wstring& chosen, uint16_t& offset, char* buffer, s
 bool show_file_dialog(const FileDialogRequest& request, char* buffer, size_t buffer_size,
                       uint16_t& name_offset) {
   standard_console().flush();
+  // Without the window libraries no dialog is shown, as when it fails to open.
+  const DialogFunctions& call = dialog_functions();
+  if (!call.complete()) return false;
   size_t filters_length = 0;
   if (request.filters != nullptr) {
     while (request.filters[filters_length] != 0 || request.filters[filters_length + 1] != 0)
@@ -120,7 +161,7 @@ bool show_file_dialog(const FileDialogRequest& request, char* buffer, size_t buf
   description.lpfnHook = lay_out_dialog;
   description.lCustData = reinterpret_cast<LPARAM>(&message);
   const BOOL picked =
-      request.save ? GetSaveFileNameW(&description) : GetOpenFileNameW(&description);
+      request.save ? call.get_save_file_name(&description) : call.get_open_file_name(&description);
   if (!picked) return false;
   name_offset = description.nFileOffset;
   return names_in_utf8(chosen, name_offset, buffer, buffer_size);
