@@ -24,7 +24,7 @@ WIN_PACKAGES := g++-mingw-w64-x86-64 dpkg-dev wine64 xvfb xdotool
 
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 
-.PHONY: all deps deps-demo install-missing build build-asan demo test bench bench-size clean deps-windows windows test-windows \
+.PHONY: all deps deps-demo install-missing build build-asan demo test bench bench-size clean deps-windows windows test-windows bench-windows \
         install package
 
 all: build
@@ -112,6 +112,11 @@ windows: deps-windows
 # The Windows build's tests alone, under Wine.
 test-windows: windows
 	cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# A redirected listing of up to 2,097,152 lines through the Windows build
+# under Wine against the Linux build (not a test).
+bench-windows: build windows
+	python3 bench/wine_listing.py $(BUILD) $(WIN_BUILD)
 
 # Speed and memory against cmp -l and xxd -r on 256 MiB files, then the
 # listing on an 80 by 25 terminal against cmp -l there (not tests).
