@@ -10,12 +10,13 @@ builds in turns (BENCH_ROUNDS rounds, 5 unless set), standard output to a
 file; the bench prints the medians of their wall-clock times (the fastest
 run in brackets, as the machine may be busy) and the ratio of the medians,
 against the target of 3 x, and the time Wine takes to start the program (the
-Windows build listing two empty files, in turns with the others). Wine runs
-in the Windows build's test prefix (WINDOWS-BUILD-FOLDER/wine-prefix),
-started and stopped by the Wine tests' prefix.sh, and a few first runs bring
-it up before any is timed. The two listings must be the same bytes, the
-files' names in the heading aside (Wine shows the Linux root as Z:, the
-Linux build takes C: for it); a difference ends the bench with status 1.
+Windows build listing two files of two bytes, in turns with the others).
+Wine runs in the Windows build's test prefix (WINDOWS-BUILD-FOLDER/
+wine-prefix), started and stopped by the Wine tests' prefix.sh, and a few
+first runs bring it up before any is timed. The two listings must be the
+same bytes, the files' names in the heading aside (Wine shows the Linux root
+as Z:, the Linux build takes C: for it); a difference ends the bench with
+status 1.
 """
 import os
 import statistics
@@ -76,7 +77,7 @@ def read(name):
 failures = []
 for lines in LINES:
     make_pair(lines)
-make_pair(0)
+make_pair(1)
 subprocess.run(PREFIX + ["start"], env=environment, check=True, stdout=subprocess.DEVNULL)
 
 
@@ -89,13 +90,13 @@ def listing(build, drive, lines, output):
 try:
     # The first runs after the prefix's start are slower.
     for _ in range(3):
-        listing("windows", "Z", 0, "windows.txt")
-    # Wine's start: a listing of two empty files, in turns with the others.
+        listing("windows", "Z", 1, "windows.txt")
+    # Wine's start: a listing of one line, in turns with the others.
     alone = []
     for lines in LINES:
         linux, windows = [], []
         for _ in range(ROUNDS):
-            alone.append(listing("windows", "Z", 0, "windows.txt"))
+            alone.append(listing("windows", "Z", 1, "windows.txt"))
             linux.append(listing("linux", "C", lines, "linux.txt"))
             windows.append(listing("windows", "Z", lines, "windows.txt"))
         wall_l, wall_w = statistics.median(linux), statistics.median(windows)
@@ -110,7 +111,7 @@ try:
         elif not expected.startswith(b"\nComparing files:\n") or \
                 ("End of listing: %d edits;" % lines).encode() not in expected:
             failures.append("%s lines: the listing is not the one expected" % format(lines, ","))
-    print("Wine starting the Windows build (a listing of two empty files): %.2fs (%.2fs)"
+    print("Wine starting the Windows build (a listing of one line): %.2fs (%.2fs)"
           % (statistics.median(alone), min(alone)))
 finally:
     subprocess.run(PREFIX + ["stop"], env=environment, stdout=subprocess.DEVNULL)
