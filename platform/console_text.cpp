@@ -1,5 +1,7 @@
 #include "platform/console_text.h"
 
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace kv {
@@ -37,8 +39,22 @@ size_t character_length(const char* text, size_t length) {
 
 bool reads_as_utf8(const char* text, size_t length) {
   for (size_t at = 0; at < length;) {
+    // Bytes below 0x80, all a listing holds, pass without a look at
+    // sequences, eight at a time: every text written is read here first.
+    uint64_t word = 0;
+    if (length - at >= sizeof word) {
+      std::memcpy(&word, text + at, sizeof word);
+      if ((word & 0x8080808080808080u) == 0) {
+        at += sizeof word;
+        continue;
+      }
+    }
+    if (static_cast<unsigned char>(text[at]) < 0x80) {
+      ++at;
+      continue;
+    }
     const size_t size = character_length(text + at, length - at);
-    if (size == 1 && static_cast<unsigned char>(text[at]) >= 0x80) return false;
+    if (size == 1) return false;
     at += size;
   }
   return true;

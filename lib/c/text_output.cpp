@@ -93,9 +93,13 @@ void write_text(const char* text, size_t text_length, Attribute attribute, bool 
     size_t word_length = 0;
     while (current + length != end && !ends_run(current[length]) &&
            state.column + cells <= state.last_column) {
-      const size_t size =
-          character_bytes(reinterpret_cast<const char*>(current + length),
-                          static_cast<size_t>(end - (current + length)));
+      // A byte below 0x80 is a character of its own in either reading: the
+      // many lines of a listing are all such bytes, and a call for each of
+      // them doubled the time of a long listing.
+      const size_t size = current[length] < 0x80
+                              ? 1
+                              : character_bytes(reinterpret_cast<const char*>(current + length),
+                                                static_cast<size_t>(end - (current + length)));
       ++word;
       word_length += size;
       if (current[length] == ' ') word = word_length = 0;

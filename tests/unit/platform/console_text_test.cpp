@@ -56,6 +56,14 @@ TEST(ConsoleText, ATextReadsAsUtf8OnlyWhole) {
       {"\xDA\xC4\xC4\xBF", false, 4},                    // ┌──┐: its last pair alone would read
       {"\xCE\xA9 caf\xE9", false, 7},                    // a Latin-1 byte beside a sequence
       {"\xC4\xBF", true, 1},                             // "─┐" alone reads as U+013F
+      // ASCII is passed eight bytes at a time: what follows it, on and
+      // around those edges, still counts.
+      {"1234567\xE9", false, 8},
+      {"12345678\xE9", false, 9},
+      {"123456789\xE9" "0123456", false, 17},
+      {"1234567\xCE\xA9" "0123456789", true, 18},
+      {"12345678\xCE\xA9", true, 9},
+      {"0123456789abcdef\xE6\x97", false, 18},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(reads_as_utf8(c.text.data(), c.text.size()), c.utf8) << c.text;
