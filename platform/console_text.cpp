@@ -11,7 +11,7 @@ bool continuation(unsigned char byte) { return byte >= 0x80 && byte <= 0xBF; }
 
 }  // namespace
 
-size_t character_length(const char* text, size_t length) {
+size_t sequence_length(const char* text, size_t length) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text);
   const unsigned char lead = bytes[0];
   size_t size = 0;

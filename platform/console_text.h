@@ -17,7 +17,11 @@ namespace kv {
 // well-formed UTF-8 sequence of two to four bytes (the shortest form of a
 // code point from U+0080 to U+10FFFF that is no surrogate) is one
 // character; any other byte is one by itself.
-size_t character_length(const char* text, size_t length);
+size_t sequence_length(const char* text, size_t length);
+inline size_t character_length(const char* text, size_t length) {
+  // No sequence begins below 0xC2: ASCII, the bulk of every text, is quick.
+  return static_cast<unsigned char>(text[0]) < 0xC2 ? 1 : sequence_length(text, length);
+}
 
 // Whether a text reads whole as UTF-8: every byte from 0x80 up belongs to a
 // well-formed sequence. Its characters are then those of character_length;

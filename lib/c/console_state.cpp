@@ -39,9 +39,6 @@ TextEncoding::~TextEncoding() {
   state.output->set_utf8_text(false);
 }
 
-size_t character_bytes(const char* text, size_t length) {
-  return state.utf8_text ? character_length(text, length) : 1;
-}
 
 void open_console(Console& output) {
   state = ConsoleState{};

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/console.h"
+#include "platform/console_text.h"
 
 namespace kv {
 
@@ -39,7 +40,9 @@ class TextEncoding {
 };
 
 // The bytes of the character at `text` in the text being written.
-size_t character_bytes(const char* text, size_t length);
+inline size_t character_bytes(const char* text, size_t length) {
+  return console_state().utf8_text ? character_length(text, length) : 1;
+}
 
 // Reads the console, probes it, and registers the exit hook; once per process.
 void open_console(Console& output);

@@ -46,7 +46,7 @@ void write_run(const char* bytes, size_t length, Attribute attribute, bool to_fi
   if (!state.redirected) {
     // A cell for each character: a UTF-8 sequence of a text that reads as
     // UTF-8 takes one, as any other byte.
-    for (size_t i = 0; i < length; i += character_bytes(bytes + i, length - i)) {
+    for (size_t i = 0; i < length; i += state.utf8_text ? character_length(bytes + i, length - i) : 1) {
       if (state.column > state.last_column) {
         state.column = 0;
         ++state.row;

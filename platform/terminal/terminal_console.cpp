@@ -183,7 +183,8 @@ void TerminalConsole::scroll_buffer(int last_column, int last_row, Attribute fil
     top_ = (top_ + 1) % height_;
     // Any fill but the default colours has to be drawn.
     const bool drawn = fill != kDefaultAttribute;
-    for (int column = 0; column < width_; ++column) cell(column, last_row) = blank(fill, drawn);
+    Cell* const row = &cells_[first_cell_of(last_row)];
+    std::fill(row, row + width_, blank(fill, drawn));
     dirty_rows_[(top_ + last_row) % height_] = drawn ? 1 : 0;
     return;
   }
@@ -204,7 +205,9 @@ void TerminalConsole::draw_dirty_cells() {
     if (!row_dirty) continue;
     row_dirty = 0;
     bool wide = false;
-    for (int column = 0; column < width_ && !wide; ++column) wide = drawn_wide(cell(column, row));
+    const Cell* const cells = &cells_[first_cell_of(row)];
+    for (int column = 0; column < width_ && !wide; ++column)
+      wide = cells[column].size > 1 && drawn_wide(cells[column]);
     if (wide) {
       draw_row_with_wide_characters(row);
       continue;
