@@ -40,10 +40,14 @@ std::string bytes_text(int64_t bytes) {
 
 // A count with its thousands set apart: 1,250,000.
 std::string grouped(int64_t count) {
-  std::string digits = std::to_string(count);
-  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
-    digits.insert(static_cast<size_t>(at), ",");
-  return digits;
+  const std::string digits = std::to_string(count);
+  const size_t sign = count < 0 ? 1 : 0;
+  std::string text;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > sign && (digits.size() - i) % 3 == 0) text += ',';
+    text += digits[i];
+  }
+  return text;
 }
 
 std::string edits_text(int64_t count) { return grouped(count) + (count == 1 ? " edit" : " edits"); }

@@ -54,7 +54,7 @@ namespace {
 
 // The patch text read at a time past the script's text, and the most read
 // in one call.
-constexpr uint32_t kStreamPiece = 1u << 20;
+constexpr uint32_t kStreamPiece = 1u << 18;
 constexpr size_t kStreamBudget = size_t{64} << 20;
 
 // Whether a run that stopped for more text with `held` bytes from its last

@@ -1,4 +1,5 @@
-"""Patches larger than the pieces the reader takes from the file (1 MiB), with
+"""Patches larger than the pieces the reader takes from the file (the
+script's 1 MiB, then the host's quarter of that, so both end at 2 MiB), with
 text of every kind placed so that a piece ends at each of its bytes: the
 executable, whose host reads a listing's plain edits on past the script's
 text, and the script road, which reads them with the engine, write the same
@@ -7,7 +8,6 @@ written from the README's rules (tests/support/patch_model.py): the same
 edits, or the same refusing line with the same line number."""
 import os
 import random
-import shutil
 import subprocess
 import sys
 
