@@ -62,7 +62,10 @@ def bound(patch):
 
 
 def apply(patch):
+    # The copy's dirty pages go to the disk before the run, so that neither
+    # order pays for flushing them (nor for the copy of the other's result).
     shutil.copyfile(path("a.bin"), path("order.bin"))
+    os.sync()
     return timed([TOOL, path("order.bin"), path(patch), "/P"])
 
 

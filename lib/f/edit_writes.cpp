@@ -55,6 +55,34 @@ void forget_sorted_keys() {
   std::vector<uint64_t>().swap(sorted.keys);
 }
 
+// Sorts keys that are all below 2^bits. One pass in place puts them in
+// 2,048 buckets by their top bits (an American flag sort), then each bucket
+// is sorted alone: small enough to stay in the processor's cache, which a
+// sort of millions of keys at once does not.
+void sort_keys(std::vector<uint64_t>& keys, int bits) {
+  constexpr int kBucketBits = 11;
+  constexpr size_t kBuckets = size_t{1} << kBucketBits;
+  if (keys.size() < 8 * kBuckets || bits <= kBucketBits) {
+    std::sort(keys.begin(), keys.end());
+    return;
+  }
+  const int shift = bits - kBucketBits;
+  std::vector<size_t> start(kBuckets + 1, 0);
+  for (const uint64_t key : keys) ++start[(key >> shift) + 1];
+  for (size_t b = 0; b < kBuckets; ++b) start[b + 1] += start[b];
+  std::vector<size_t> next(start.begin(), start.end() - 1);
+  for (size_t b = 0; b < kBuckets; ++b) {
+    while (next[b] < start[b + 1]) {
+      uint64_t key = keys[next[b]];
+      for (size_t home = key >> shift; home != b; home = key >> shift) std::swap(key, keys[next[home]++]);
+      keys[next[b]++] = key;
+    }
+  }
+  for (size_t b = 0; b < kBuckets; ++b)
+    std::sort(keys.begin() + static_cast<std::ptrdiff_t>(start[b]),
+              keys.begin() + static_cast<std::ptrdiff_t>(start[b + 1]));
+}
+
 // The edits of a patch's tables, in patch order (1-based) and in file order.
 // A patch whose edits follow each other in file order without overlapping,
 // as every listing does, is walked as it stands; any other is put in file
@@ -95,11 +123,16 @@ class EditList {
       sorted.table = lua_topointer(L_, offsets_);
       sorted.signature = signature;
       keys_.resize(static_cast<size_t>(count_));
+      uint64_t largest = 0;
       for (int64_t i = 1; i <= count_; ++i) {
-        keys_[static_cast<size_t>(i - 1)] =
+        const uint64_t key =
             static_cast<uint64_t>(offset_of(i)) << kIndexBits | static_cast<uint64_t>(i - 1);
+        keys_[static_cast<size_t>(i - 1)] = key;
+        largest = std::max(largest, key);
       }
-      std::sort(keys_.begin(), keys_.end());
+      int bits = 0;
+      while (bits < 64 && (largest >> bits) != 0) ++bits;
+      sort_keys(keys_, bits);
       keyed_ = true;
       return true;
     }
@@ -158,6 +191,13 @@ class EditList {
     // The offset is in the key: only the bytes are looked up.
     edit.offset = offset_of_nth(k);
     if (store_ != nullptr) {
+      // Edits out of patch order lie at random places of the list: those a
+      // few steps ahead are asked for now, so their memory arrives while
+      // these are read.
+      constexpr int64_t kEntriesAhead = 64;
+      constexpr int64_t kBytesAhead = 32;
+      if (k + kEntriesAhead < count_) store_->prefetch_entry(nth(k + kEntriesAhead));
+      if (k + kBytesAhead < count_) store_->prefetch_bytes(nth(k + kBytesAhead));
       edit.length = store_->length(i);
       edit.old_bytes = store_->old_bytes(i);
       edit.new_bytes = store_->new_bytes(i);

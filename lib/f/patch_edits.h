@@ -29,6 +29,16 @@ class PatchEdits {
   const char* old_bytes(int64_t i) const { return block(i).data[at(i)]; }
   const char* new_bytes(int64_t i) const { return old_bytes(i) + length(i); }
 
+  // Asks for the memory of edit i early, for a reader that goes through the
+  // list out of order: its entry (place and length), or, once the entry is
+  // there, its bytes.
+  void prefetch_entry(int64_t i) const {
+    const Block& b = block(i);
+    __builtin_prefetch(&b.data[at(i)]);
+    __builtin_prefetch(&b.length[at(i)]);
+  }
+  void prefetch_bytes(int64_t i) const { __builtin_prefetch(old_bytes(i)); }
+
  private:
   static constexpr uint32_t kLong = UINT32_MAX;
   // Edits come in blocks and bytes in chunks, each allocated once: growing
