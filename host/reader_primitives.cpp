@@ -208,9 +208,7 @@ int stream_edits(lua_State* L) {
     held -= run.stop;
     if (run.stop > 0) moved = true;
   }
-  if (read > 0) {
-    if (OpenFile* record = handle_records().find(file)) record->at_end = false;
-  }
+  if (read > 0) handle_records().moved(file, false);
   push_whole(L, 1);
   push_whole(L, list.count());
   lua_pushlstring(L, reinterpret_cast<const char*>(buffer.get()), held);

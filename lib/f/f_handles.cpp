@@ -108,12 +108,6 @@ void undo_failed_write(Files& fs, FileHandle file, int64_t position, int64_t old
   fs.set_file_pointer(file, position, MoveMethod::kBegin);
 }
 
-// Notes that the position of an open handle moved: to the end by
-// `f.pos(h, -1)`, or elsewhere.
-void note_move(FileHandle file, bool to_end) {
-  if (OpenFile* record = open_files.find(file)) record->at_end = to_end;
-}
-
 // Notes bytes that went to the file, also those of a failed write, which may
 // have changed bytes in place: the close flushes them.
 void note_write(FileHandle file) {
@@ -178,7 +172,7 @@ int f_pos(lua_State* L) {
     fs.set_file_pointer(file, saved, MoveMethod::kBegin);
     return push_nil(L);
   }
-  note_move(file, !relative && n == -1);
+  open_files.moved(file, !relative && n == -1);
   push_whole(L, position_of(moved, size));
   return 1;
 }
@@ -201,7 +195,7 @@ int f_get(lua_State* L) {
     total += got;
   } while (!failed && remaining != 0 && got == asked);
   luaL_pushresult(&buffer);
-  if (total > 0) note_move(file, false);
+  if (total > 0) open_files.moved(file, false);
   if (failed) return push_nil(L);  // the bytes read before the failure are dropped
   return 1;
 }
@@ -228,7 +222,7 @@ int f_set(lua_State* L) {
     undo_failed_write(fs, file, here, size);
     return push_nil(L);
   }
-  if (written > 0) note_move(file, false);
+  if (written > 0) open_files.moved(file, false);
   push_whole(L, written);
   return 1;
 }

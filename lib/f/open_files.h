@@ -25,6 +25,12 @@ class OpenFiles {
     return found == files_.end() ? nullptr : &found->second;
   }
 
+  // Notes that the position of an open handle moved: to the end by
+  // `f.pos(h, -1)`, or elsewhere.
+  void moved(FileHandle file, bool to_end) {
+    if (OpenFile* record = find(file)) record->at_end = to_end;
+  }
+
   // Forgets a handle that is being closed; a number never opened reads as a
   // handle without write access.
   OpenFile closing(FileHandle file) {
